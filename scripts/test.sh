@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the normal and the sanitizer configuration and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+jobs=$(nproc)
+./scripts/build.sh build
+./scripts/build.sh build-asan -DMAKE_TVR_SANITIZE=ON
+(cd build && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs")
+echo "All tests passed in both configurations."

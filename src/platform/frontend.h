@@ -1,0 +1,40 @@
+// What presents the emulated PC to a user (a terminal) or to a test (the
+// scripted front end), and the display clock both share.
+//
+// The machine calls into the front end only from its waits: every key poll
+// and every retrace wait first presents what changed, then takes input.
+#pragma once
+#include <cstdint>
+
+inline constexpr int64_t NoDeadline = INT64_MAX;
+inline constexpr int64_t RetracePeriodNs = 1000000000LL / 70;  // 70 Hz display
+inline constexpr int64_t RetraceLengthNs = 1000000LL;          // retrace at the start of each frame
+
+struct FrontEnd {
+    // Shows what changed since the last call.
+    void (*Present)();
+    // Takes pending input into the keyboard buffer; sleeps until input may
+    // have arrived or the deadline (in clock time) has passed.
+    void (*Wait)(int64_t deadline);
+    // Current clock time in nanoseconds.
+    int64_t (*Now)();
+    // Whether a 640x480 graphics screen can be shown at all.
+    bool (*CanShowGraphics)();
+    void (*Bell)();
+    // Puts the user's terminal back; called once on every way out.
+    void (*Restore)();
+    // Leaves the process (a test front end may unwind instead).
+    [[noreturn]] void (*Exit)(int code);
+};
+
+void AttachFrontEnd(const FrontEnd& frontEnd);
+const FrontEnd& ActiveFrontEnd();
+
+// The retrace signal: true during the first RetraceLengthNs of every frame.
+bool InRetrace(int64_t now);
+int64_t NextRetraceEdge(int64_t now);
+int64_t RetraceStartAfter(int64_t now);
+
+// Attaches the terminal front end and brings the machine to its start state.
+// Ends the process with a clear message when there is no usable terminal.
+void PowerOn();
