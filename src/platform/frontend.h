@@ -23,8 +23,9 @@ struct FrontEnd {
     void (*Bell)();
     // Puts the user's terminal back; called once on every way out.
     void (*Restore)();
-    // Leaves the process (a test front end may unwind instead).
-    [[noreturn]] void (*Exit)(int code);
+    // Leaves the process (a test front end may unwind instead); must not
+    // return. (The attribute cannot be put on a pointer in standard C++.)
+    void (*Exit)(int code);
 };
 
 void AttachFrontEnd(const FrontEnd& frontEnd);

@@ -249,6 +249,7 @@ void Halt(int code) {
     const FrontEnd& frontEnd = ActiveFrontEnd();
     frontEnd.Restore();
     frontEnd.Exit(code);
+    std::_Exit(code);  // a front end whose Exit came back still ends here
 }
 
 std::string RuntimeErrorLine(int code, uint32_t location) {
@@ -274,6 +275,7 @@ void RunError(int code, const std::string& detail) {
     const FrontEnd& frontEnd = ActiveFrontEnd();
     frontEnd.Restore();
     frontEnd.Exit(code);
+    std::_Exit(code);  // a front end whose Exit came back still ends here
 }
 
 void OweConsoleText(const std::string& text) { Owed += text; }
