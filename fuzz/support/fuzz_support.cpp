@@ -1,0 +1,58 @@
+#include "fuzz_support.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+std::string Scratch;
+int Home = -1;  // the directory the process started in
+
+void RemoveScratch() {
+    std::error_code ignored;
+    if (!Scratch.empty()) std::filesystem::remove_all(Scratch, ignored);
+}
+}  // namespace
+
+void EnterScratchDirectory() {
+    if (Scratch.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "make_tvr_fuzz.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) FuzzFailure("cannot make a scratch directory");
+        Scratch = pattern;
+        Home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (Home < 0) FuzzFailure("cannot hold on to the starting directory");
+        std::atexit(RemoveScratch);
+    }
+    if (chdir(Scratch.c_str()) != 0) FuzzFailure("cannot enter the scratch directory");
+}
+
+void LeaveScratchDirectory() {
+    if (Home >= 0 && fchdir(Home) != 0) FuzzFailure("cannot go back to the starting directory");
+}
+
+void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) FuzzFailure("cannot create the input file");
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) FuzzFailure("cannot write the input file");
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+std::string ReadScratchFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void FuzzFailure(const char* what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
