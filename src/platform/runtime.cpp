@@ -61,6 +61,17 @@ std::string ErrnoWords(int error) { return std::strerror(error); }
 }
 
 bool ReadOnlyAttribute(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+// Only a plain file is one of the program's files: a pipe, a socket or a
+// device (a name that leads to /dev/tty, say) could keep a read waiting for
+// ever. Anything else is closed again and refused.
+bool HoldsPlainFile(DosFile& file) {
+    struct stat info;
+    if (fstat(file.Handle, &info) == 0 && S_ISREG(info.st_mode)) return true;
+    close(file.Handle);
+    file.Handle = -1;
+    return false;
+}
 }  // namespace
 
 int DosCodeForErrno(int error) {
@@ -147,6 +158,7 @@ int OpenExisting(const std::string& name, DosFile& file) {
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return DosCodeForErrno(errno);
     file.Handle = fd;
+    if (!HoldsPlainFile(file)) return DosAccessDenied;
     return 0;
 }
 

@@ -119,6 +119,33 @@ TEST_F(FaultsTest, FileThatCannotBeCreatedStaysAsItWas) {
     if (!skipped.empty()) GTEST_SKIP() << "this machine cannot make these cases:" << skipped;
 }
 
+// Pipes, sockets and devices are not files of the program's: opening one
+// is refused at once, where reading it could wait for ever.
+TEST_F(FaultsTest, ThingsThatAreNotFilesAreNotOpened) {
+    ASSERT_EQ(mkfifo("PIPE.PCX", 0666), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "SOCKET.PCX");
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(symlink("/dev/zero", "ZERO.PCX"), 0);
+    ASSERT_EQ(symlink("/dev/tty", "TTY.PCX"), 0);
+    for (const char* name : {"PIPE.PCX", "SOCKET.PCX", "ZERO.PCX", "TTY.PCX"}) {
+        SCOPED_TRACE(name);
+        int code = RunInChild([&] {
+            ScriptedPowerOn();
+            DosFile file;
+            int result = OpenExisting(name, file);
+            if (result != 0) return result;
+            char byte;
+            BlockReadSome(file, &byte, 1);  // the place a pipe would hang
+            return 0;
+        }, 5);
+        EXPECT_EQ(code, DosAccessDenied);
+    }
+    close(listener);
+}
+
 // A read the system fails ends in the error stop with the system's code
 // (30, read fault, for an I/O error), not as the end of the file.
 TEST_F(FaultsTest, ReadFaultStopsWithTheSystemsCode) {
