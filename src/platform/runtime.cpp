@@ -101,6 +101,9 @@ int DosCodeForErrno(int error) {
 }
 
 int ResolveDosName(const std::string& name, std::string& hostPath) {
+    // The host would end the name at a NUL byte and name another file (the
+    // picture "X" for "X\0.TVR"): such a name names nothing.
+    if (name.find('\0') != std::string::npos) return DosPathNotFound;
     std::string rest = name;
     // A drive letter names no place here: the name stays on the current drive.
     if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) rest.erase(0, 2);

@@ -157,4 +157,17 @@ TEST_F(FaultsTest, ReadFaultStopsWithTheSystemsCode) {
     EXPECT_EQ(OwedConsoleText().rfind("Runtime error 030 at ", 0), 0u) << OwedConsoleText();
 }
 
+// The host ends a name at a NUL byte, so "X\0.TVR" would open "X". A name
+// with one names no file at all, and "X" is left alone.
+TEST_F(FaultsTest, NameWithANulByteNamesNoFile) {
+    const std::vector<uint8_t> picture = Pattern(200);
+    WriteWholeFile("X", picture);
+    const std::string name("X\0.TVR", 6);
+    DosFile file;
+    EXPECT_EQ(OpenExisting(name, file), DosPathNotFound);
+    EXPECT_EQ(CreateFile(name, file), DosPathNotFound);
+    EXPECT_EQ(file.Handle, -1);
+    EXPECT_EQ(Text(ReadWholeFile("X")), Text(picture));
+}
+
 }  // namespace
