@@ -7,6 +7,8 @@
 #include "platform/bios.h"
 #include "platform/runtime.h"
 #include "platform/scripted.h"
+#include "platform/text_memory.h"
+#include "platform/vga.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -81,6 +83,22 @@ TEST_F(ConsoleTest, OutputWithoutBreakGoesOn) {
     EXPECT_EQ(ScriptedBellCount(), 1);
     EXPECT_EQ(Bios.CursorRow, 1);
     EXPECT_EQ(Seen.Runs, 0);
+}
+
+TEST_F(ConsoleTest, StartUpSwitchesOnlyAGraphicsDisplayToText) {
+    const struct {
+        uint8_t Mode;
+        bool Switched;
+    } cases[] = {{0x00, false}, {0x03, false}, {0x07, false}, {0x04, true}, {0x12, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Mode));
+        ScriptedPowerOn();
+        Vga.VideoMode = c.Mode;
+        TextMemory[0] = 'K';
+        StartConsole();
+        EXPECT_EQ(Vga.VideoMode, c.Switched ? TextMode : c.Mode);
+        EXPECT_EQ(TextMemory[0], c.Switched ? ' ' : 'K');
+    }
 }
 
 TEST_F(ConsoleTest, KeyWaitOnAnEmptyScriptFailsInsteadOfHanging) {
