@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "console.h"
@@ -19,6 +20,16 @@
 namespace {
 ExitProcedure Slot = nullptr;
 std::string Owed;
+
+// Live heap blocks and their sizes, so the budget can be kept and a reset
+// can give everything back. Never destroyed: blocks live until the process
+// ends (the capture never releases its own), and must stay reachable then.
+struct HeapState {
+    std::unordered_map<void*, size_t> Blocks;
+    size_t InUse = 0;
+    size_t Limit = DefaultHeapLimit;
+};
+HeapState& Heap = *new HeapState;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -34,12 +45,16 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 // The entry of directory that matches component: the exact spelling if it
 // is there, else the first other spelling in name order; empty when none.
-std::string MatchInDirectory(const std::string& directory, const std::string& component) {
+// Without a free handle the directory cannot be searched: noHandle is set.
+std::string MatchInDirectory(const std::string& directory, const std::string& component, bool& noHandle) {
     std::string probe = directory.empty() ? component : directory + "/" + component;
     struct stat info;
     if (lstat(probe.c_str(), &info) == 0) return component;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return "";
+    if (!dir) {
+        noHandle = errno == EMFILE || errno == ENFILE;
+        return "";
+    }
     std::vector<std::string> candidates;
     while (dirent* entry = readdir(dir)) {
         if (SameIgnoringCase(entry->d_name, component)) candidates.emplace_back(entry->d_name);
@@ -61,6 +76,14 @@ std::string ErrnoWords(int error) { return std::strerror(error); }
 }
 
 bool ReadOnlyAttribute(const struct stat& info) { return (info.st_mode & 0222) == 0; }
+
+// DOS answers an open or create with file not found, path not found, no free
+// handle or access denied; whatever else the host says (a full directory, a
+// read-only file system, a device error) is access denied.
+int OpenFailureCode(int error) {
+    int code = DosCodeForErrno(error);
+    return code >= DosFileNotFound && code <= DosAccessDenied ? code : DosAccessDenied;
+}
 }  // namespace
 
 int DosCodeForErrno(int error) {
@@ -117,7 +140,9 @@ int ResolveDosName(const std::string& name, std::string& hostPath) {
         std::string directory = built == "/" ? "/" : (built.empty() ? "" : built);
         std::string next = part;
         if (part != "." && part != "..") {
-            std::string match = MatchInDirectory(directory == "/" ? "/" : directory, part);
+            bool noHandle = false;
+            std::string match = MatchInDirectory(directory, part, noHandle);
+            if (noHandle) return DosNoFreeHandle;
             if (!match.empty()) next = match;
         }
         if (built.empty())
@@ -142,10 +167,10 @@ int OpenExisting(const std::string& name, DosFile& file) {
     file.Handle = -1;
     if (code != 0) return code;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return DosCodeForErrno(errno);
+    if (stat(path.c_str(), &info) != 0) return OpenFailureCode(errno);
     if (S_ISDIR(info.st_mode) || ReadOnlyAttribute(info)) return DosAccessDenied;
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return DosCodeForErrno(errno);
+    if (fd < 0) return OpenFailureCode(errno);
     file.Handle = fd;
     return 0;
 }
@@ -162,17 +187,17 @@ int CreateFile(const std::string& name, DosFile& file) {
         // Test the open before truncating, so a file that cannot be written
         // stays exactly as it was.
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return DosCodeForErrno(errno);
+        if (fd < 0) return OpenFailureCode(errno);
         if (ftruncate(fd, 0) != 0) {
             int error = errno;
             close(fd);
-            return DosCodeForErrno(error);
+            return OpenFailureCode(error);
         }
         file.Handle = fd;
         return 0;
     }
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return DosCodeForErrno(errno);
+    if (fd < 0) return OpenFailureCode(errno);
     file.Handle = fd;
     return 0;
 }
@@ -232,12 +257,32 @@ void CloseFile(DosFile& file) {
 }
 
 void* HeapAllocate(size_t size) {
-    void* block = std::malloc(size ? size : 1);
+    void* block = size <= Heap.Limit - Heap.InUse ? std::malloc(size ? size : 1) : nullptr;
     if (!block) RunError(HeapOverflow, "out of memory (" + std::to_string(size) + " bytes asked)");
+    Heap.Blocks.emplace(block, size);
+    Heap.InUse += size;
     return block;
 }
 
-void HeapRelease(void* block) { std::free(block); }
+void HeapRelease(void* block) {
+    auto found = Heap.Blocks.find(block);
+    if (found == Heap.Blocks.end()) return;  // not a live heap block: nothing to give back
+    Heap.InUse -= found->second;
+    Heap.Blocks.erase(found);
+    std::free(block);
+}
+
+void SetHeapLimit(size_t bytes) { Heap.Limit = std::max(bytes, Heap.InUse); }
+size_t HeapInUse() { return Heap.InUse; }
+
+namespace {
+void ReleaseWholeHeap() {
+    for (auto& [block, size] : Heap.Blocks) std::free(block);
+    Heap.Blocks.clear();
+    Heap.InUse = 0;
+    Heap.Limit = DefaultHeapLimit;
+}
+}  // namespace
 
 void SetExitProcedure(ExitProcedure procedure) { Slot = procedure; }
 ExitProcedure GetExitProcedure() { return Slot; }
@@ -282,4 +327,5 @@ const std::string& OwedConsoleText() { return Owed; }
 void ResetRuntime() {
     Slot = nullptr;
     Owed.clear();
+    ReleaseWholeHeap();
 }

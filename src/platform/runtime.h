@@ -41,9 +41,17 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);  // short write: 101
 void CloseFile(DosFile& file);
 
-// A heap block; the error stop with 203 when none can be had.
+// A heap block; the error stop with 203 when none can be had. The heap is
+// a budget of DefaultHeapLimit bytes (far more than a conversion needs), so a
+// runaway request ends in 203 instead of exhausting the host.
+inline constexpr size_t DefaultHeapLimit = size_t{256} << 20;
 void* HeapAllocate(size_t size);
+// Gives a block back; a pointer that is not a live heap block is ignored.
 void HeapRelease(void* block);
+// Sets the budget (never below what is in use); reset to the default by
+// ResetRuntime, which also gives every live block back.
+void SetHeapLimit(size_t bytes);
+size_t HeapInUse();
 
 // The termination slot: one procedure, emptied before it is called.
 using ExitProcedure = void (*)();
