@@ -143,7 +143,10 @@ int OpenExisting(const std::string& name, DosFile& file) {
     if (code != 0) return code;
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return DosCodeForErrno(errno);
-    if (S_ISDIR(info.st_mode) || ReadOnlyAttribute(info)) return DosAccessDenied;
+    // A read from a FIFO or socket could wait for ever: neither counts as a
+    // file that can be opened.
+    if (S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ReadOnlyAttribute(info))
+        return DosAccessDenied;
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return DosCodeForErrno(errno);
     file.Handle = fd;
