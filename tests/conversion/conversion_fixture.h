@@ -15,6 +15,8 @@
 #include "platform/vga.h"
 #include "textui/screen.h"
 
+namespace conversion_fixture {
+
 // Every platform and program module back to its start; graphics mode on
 // when asked.
 inline void StartMachine(bool graphics = true) {
@@ -112,3 +114,5 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
     if (!text.empty()) text.pop_back();
     return text;
 }
+
+}  // namespace conversion_fixture

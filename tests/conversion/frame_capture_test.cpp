@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace conversion_fixture;
+
 struct Rect {
     int Left, Top, Right, Bottom;
 };

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace conversion_fixture;
+
 // count bytes of value stored from offset on (wrapping at 64 KiB) into the
 // planes of mask.
 struct Store {
