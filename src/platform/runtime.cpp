@@ -77,6 +77,14 @@ std::string ErrnoWords(int error) { return std::strerror(error); }
 
 bool ReadOnlyAttribute(const struct stat& info) { return (info.st_mode & 0222) == 0; }
 
+// A directory or a read-only file cannot be opened for writing; a FIFO or a
+// socket could make a read or a write wait for ever, so neither counts as a
+// file that can be opened.
+bool OpenableKind(const struct stat& info) {
+    return !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
+           !ReadOnlyAttribute(info);
+}
+
 // DOS answers an open or create with file not found, path not found, no free
 // handle or access denied; whatever else the host says (a full directory, a
 // read-only file system, a device error) is access denied.
@@ -168,7 +176,7 @@ int OpenExisting(const std::string& name, DosFile& file) {
     if (code != 0) return code;
     struct stat info;
     if (stat(path.c_str(), &info) != 0) return OpenFailureCode(errno);
-    if (S_ISDIR(info.st_mode) || ReadOnlyAttribute(info)) return DosAccessDenied;
+    if (!OpenableKind(info)) return DosAccessDenied;
     int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return OpenFailureCode(errno);
     file.Handle = fd;
@@ -183,7 +191,7 @@ int CreateFile(const std::string& name, DosFile& file) {
     if (code != 0) return code;
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || ReadOnlyAttribute(info)) return DosAccessDenied;
+        if (!OpenableKind(info)) return DosAccessDenied;
         // Test the open before truncating, so a file that cannot be written
         // stays exactly as it was.
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);

@@ -26,7 +26,8 @@ struct DosFile {
 int ResolveDosName(const std::string& name, std::string& hostPath);
 
 // Opens an existing file for reading and writing. Gives 0 or a DOS code; a
-// file without write permission counts as read-only and gives access denied.
+// file without write permission counts as read-only and gives access denied,
+// and so do a directory, a FIFO and a socket (for creating too).
 int OpenExisting(const std::string& name, DosFile& file);
 
 // Creates a file (an existing one is truncated and keeps its spelling).
