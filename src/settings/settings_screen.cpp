@@ -50,7 +50,7 @@ constexpr int16_t TimeGapItem = 13;
 constexpr int16_t WaitGapItem = 14;
 constexpr int16_t ConvertItem = 16;
 
-bool IsSeparator(int16_t item) { return item == 10 || item == 15; }
+bool HasValue(int16_t item) { return item >= 1 && item <= SettingsItemCount && item != 10 && item != 15; }
 
 const char* const TitleText = "DWX Advanture Making Tool :: Tavrel Maker";
 
@@ -216,7 +216,7 @@ void ShowSettingValue(TextWindow& window, int16_t item) {
     // would show the old characters after its own (300 stored as 44 would
     // read "440"), so the rest of the field is blanked in the window's
     // colours, as the fill left it.
-    if (static_cast<int>(text.size()) < ValueWidth && !IsSeparator(item)) {
+    if (HasValue(item) && static_cast<int>(text.size()) < ValueWidth) {
         SetTextColor(window.Foreground);
         Print(std::string(ValueWidth - text.size(), ' '));
     }

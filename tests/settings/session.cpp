@@ -56,8 +56,8 @@ ConversionSettingsRecord MakeRecord(const std::string& nameBytes, uint8_t nameLe
     return record;
 }
 
-std::string Runs(const std::string& spec) {
-    std::istringstream in(spec);
+std::string Runs(const std::string& pattern) {
+    std::istringstream in(pattern);
     std::string piece, out;
     while (in >> piece) {
         int count = 1;

@@ -32,7 +32,7 @@ std::vector<uint8_t> FileImage(const ConversionSettingsRecord& record);
 ConversionSettingsRecord MakeRecord(const std::string& nameBytes, uint8_t nameLength);
 
 // "17*3 3F 18*2" -> "17 17 17 3F 18 18", the form ScreenAttributes gives.
-std::string Runs(const std::string& spec);
+std::string Runs(const std::string& pattern);
 
 // Compares rows firstRow.. of cells, columns first..last, with expected text
 // and attribute rows.
