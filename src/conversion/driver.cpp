@@ -1,7 +1,38 @@
 #include "conversion/driver.h"
 
+#include "conversion/frame_capture.h"
+#include "conversion/pcx_loader.h"
+#include "conversion/settings_file.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
 #include "platform/runtime.h"
+#include "settings/settings_screen.h"
 #include "textui/screen.h"
+#include "textui/window.h"
+
+TextWindow WarningWindow;
+
+namespace {
+
+int16_t GraphDriver = 0;
+int16_t GraphMode = 0;
+
+// Esc ends the program; any other key, extended ones consumed whole, means
+// overwrite.
+void RunOverwriteWarning() {
+    InitWindow(19, 14, 60, 17, 15, 4, 2, WarningWindow);
+    SetDisabledColor(10, WarningWindow);
+    EnableShadow(WarningWindow);
+    DisableLine(2, WarningWindow);
+    SetLine(1, "WARNING : " + FileName() + ".TVR already exist", WarningWindow);
+    SetLine(2, "    Esc] abort  Other] overwrite", WarningWindow);
+    DrawWindow(WarningWindow);
+    uint8_t key = GetKey();
+    if (key == 0) GetKey();
+    if (key == 27) Halt(0);
+}
+
+}  // namespace
 
 bool FileExists(const std::string& name) {
     DosFile file;
@@ -16,9 +47,28 @@ void ExitHandler() {
     ClearScreen();
 }
 
-void RunProgram() {
+void StartProgram() {
+    StartConsole();
     StartTextKit();
     SetExitProcedure(ExitHandler);
-    // The settings screen and the conversion follow as they are built.
+}
+
+void RunProgram() {
+    StartProgram();
+    RunSettingsScreen();
+
+    if (!FileExists(FileName() + ".PCX")) {
+        MessageBox(17, FileName() + ".PCX not found");
+        GetKey();
+        Halt(0);
+    }
+    if (FileExists(FileName() + ".TVR")) RunOverwriteWarning();
+
+    GraphDriver = 0;
+    InitGraph(GraphDriver, GraphMode, "");
+    LoadPcx(FileName() + ".PCX");
+    CaptureFrames();
+    WriteAnimationFile();
+    CloseGraph();
     Halt(0);
 }

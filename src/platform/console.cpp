@@ -54,6 +54,11 @@ void Teletype(char c) {
 }
 }  // namespace
 
+void StartConsole() {
+    uint8_t mode = Vga.VideoMode;
+    if (mode > 3 && mode != 7) SetVideoMode(TextMode);
+}
+
 bool KeyPressed() { return BiosKeyAvailable(); }
 
 void GotoXY(int column, int row) {

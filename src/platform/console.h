@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string>
 
+// The console unit's start-up: a display in any mode other than the text
+// modes 0-3 and 7 is switched to mode 3 (80x25 colour text).
+void StartConsole();
+
 bool KeyPressed();
 
 // 1-based column and row of the whole-screen console window.

@@ -19,19 +19,21 @@ const FrontEnd& ActiveFrontEnd() {
     return Active;
 }
 
-bool InRetrace(int64_t now) {
-    int64_t phase = now % RetracePeriodNs;
-    if (phase < 0) phase += RetracePeriodNs;
-    return phase < RetraceLengthNs;
-}
-
-int64_t RetraceStartAfter(int64_t now) {
+namespace {
+// Start of the display frame that holds now (floor, also before time 0).
+int64_t FrameStart(int64_t now) {
     int64_t frame = now / RetracePeriodNs;
-    return (frame + 1) * RetracePeriodNs;
+    if (now % RetracePeriodNs < 0) --frame;
+    return frame * RetracePeriodNs;
 }
+}  // namespace
+
+bool InRetrace(int64_t now) { return now - FrameStart(now) < RetraceLengthNs; }
+
+int64_t RetraceStartAfter(int64_t now) { return FrameStart(now) + RetracePeriodNs; }
 
 int64_t NextRetraceEdge(int64_t now) {
-    int64_t frameStart = (now / RetracePeriodNs) * RetracePeriodNs;
+    int64_t frameStart = FrameStart(now);
     if (now - frameStart < RetraceLengthNs) return frameStart + RetraceLengthNs;
     return frameStart + RetracePeriodNs;
 }

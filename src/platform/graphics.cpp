@@ -134,10 +134,23 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
 }
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
-    RequireGraphics();
+    uint32_t size = ImageSize(x1, y1, x2, y2);  // stops here outside graphics mode
+    if (size == 0) return;
     auto ux1 = static_cast<uint16_t>(x1), ux2 = static_cast<uint16_t>(x2);
     auto uy1 = static_cast<uint16_t>(y1), uy2 = static_cast<uint16_t>(y2);
-    ReadImageBlock(std::min(ux1, ux2), std::min(uy1, uy2), std::max(ux1, ux2), std::max(uy1, uy2), block);
+    int32_t left = std::min(ux1, ux2), right = std::max(ux1, ux2);
+    int32_t top = std::min(uy1, uy2), bottom = std::max(uy1, uy2);
+    // Corners on both sides of 0 make the unsigned order pick another
+    // rectangle than the one ImageSize measured. The caller sized the block by
+    // ImageSize, so when that rectangle's block differs in size, the measured
+    // rectangle is grabbed instead: the block gets exactly its size.
+    if (ImageBytes(right - left + 1, bottom - top + 1) != size) {
+        left = std::min(x1, x2);
+        right = std::max(x1, x2);
+        top = std::min(y1, y2);
+        bottom = std::max(y1, y2);
+    }
+    ReadImageBlock(left, top, right, bottom, block);
 }
 
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

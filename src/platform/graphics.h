@@ -12,7 +12,10 @@ uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Fills block with the image of the region: width-1 and height-1 as 16-bit
 // little-endian words, then per scan line planes 3, 2, 1, 0 of
 // ceil(width/8) bytes each (leftmost pixel in bit 7), then a zero word.
-// Exactly ImageSize bytes are written.
+// Corners are ordered as unsigned 16-bit numbers, except where that would
+// give a block of another size than ImageSize (corners on both sides of 0):
+// then the signed order is used. Exactly ImageSize bytes are written, none
+// when ImageSize is 0.
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block);
 // The image block of a rectangle given as signed pixels (left <= right,
 // top <= bottom); pixels outside the 640x480 screen read as 0. Gives the

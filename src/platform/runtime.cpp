@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "console.h"
@@ -19,6 +20,16 @@
 namespace {
 ExitProcedure Slot = nullptr;
 std::string Owed;
+
+// Live heap blocks and their sizes, so the budget can be kept and a reset
+// can give everything back. Never destroyed: blocks live until the process
+// ends (the capture never releases its own), and must stay reachable then.
+struct HeapState {
+    std::unordered_map<void*, size_t> Blocks;
+    size_t InUse = 0;
+    size_t Limit = DefaultHeapLimit;
+};
+HeapState& Heap = *new HeapState;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -34,12 +45,16 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 // The entry of directory that matches component: the exact spelling if it
 // is there, else the first other spelling in name order; empty when none.
-std::string MatchInDirectory(const std::string& directory, const std::string& component) {
+// Without a free handle the directory cannot be searched: noHandle is set.
+std::string MatchInDirectory(const std::string& directory, const std::string& component, bool& noHandle) {
     std::string probe = directory.empty() ? component : directory + "/" + component;
     struct stat info;
     if (lstat(probe.c_str(), &info) == 0) return component;
     DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
-    if (!dir) return "";
+    if (!dir) {
+        noHandle = errno == EMFILE || errno == ENFILE;
+        return "";
+    }
     std::vector<std::string> candidates;
     while (dirent* entry = readdir(dir)) {
         if (SameIgnoringCase(entry->d_name, component)) candidates.emplace_back(entry->d_name);
@@ -62,15 +77,34 @@ std::string ErrnoWords(int error) { return std::strerror(error); }
 
 bool ReadOnlyAttribute(const struct stat& info) { return (info.st_mode & 0222) == 0; }
 
-// Only a plain file is one of the program's files: a pipe, a socket or a
-// device (a name that leads to /dev/tty, say) could keep a read waiting for
-// ever. Anything else is closed again and refused.
-bool HoldsPlainFile(DosFile& file) {
-    struct stat info;
-    if (fstat(file.Handle, &info) == 0 && S_ISREG(info.st_mode)) return true;
-    close(file.Handle);
-    file.Handle = -1;
-    return false;
+// A directory or a read-only file cannot be opened for writing; a FIFO or a
+// socket could make a read or a write wait for ever, so neither counts as a
+// file that can be opened.
+bool OpenableKind(const struct stat& info) {
+    return !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
+           !ReadOnlyAttribute(info);
+}
+
+// DOS answers an open or create with file not found, path not found, no free
+// handle or access denied; whatever else the host says (a full directory, a
+// read-only file system, a device error) is access denied.
+int OpenFailureCode(int error) {
+    int code = DosCodeForErrno(error);
+    return code >= DosFileNotFound && code <= DosAccessDenied ? code : DosAccessDenied;
+}
+
+// After the open: a terminal (a name that leads to /dev/tty or a serial
+// line) would keep a read waiting for a person to type; it is closed again
+// and refused. Other devices read and write as DOS devices did.
+bool UsableAsFile(DosFile& file) {
+    if (isatty(file.Handle)) {
+        close(file.Handle);
+        file.Handle = -1;
+        return false;
+    }
+    int flags = fcntl(file.Handle, F_GETFL);
+    if (flags >= 0) fcntl(file.Handle, F_SETFL, flags & ~O_NONBLOCK);
+    return true;
 }
 }  // namespace
 
@@ -131,7 +165,9 @@ int ResolveDosName(const std::string& name, std::string& hostPath) {
         std::string directory = built == "/" ? "/" : (built.empty() ? "" : built);
         std::string next = part;
         if (part != "." && part != "..") {
-            std::string match = MatchInDirectory(directory == "/" ? "/" : directory, part);
+            bool noHandle = false;
+            std::string match = MatchInDirectory(directory, part, noHandle);
+            if (noHandle) return DosNoFreeHandle;
             if (!match.empty()) next = match;
         }
         if (built.empty())
@@ -156,12 +192,13 @@ int OpenExisting(const std::string& name, DosFile& file) {
     file.Handle = -1;
     if (code != 0) return code;
     struct stat info;
-    if (stat(path.c_str(), &info) != 0) return DosCodeForErrno(errno);
-    if (S_ISDIR(info.st_mode) || ReadOnlyAttribute(info)) return DosAccessDenied;
-    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return DosCodeForErrno(errno);
+    if (stat(path.c_str(), &info) != 0) return OpenFailureCode(errno);
+    if (!OpenableKind(info)) return DosAccessDenied;
+    // Not blocking: the open of a serial line would wait for its carrier.
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return OpenFailureCode(errno);
     file.Handle = fd;
-    if (!HoldsPlainFile(file)) return DosAccessDenied;
+    if (!UsableAsFile(file)) return DosAccessDenied;
     return 0;
 }
 
@@ -173,21 +210,21 @@ int CreateFile(const std::string& name, DosFile& file) {
     if (code != 0) return code;
     struct stat info;
     if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode) || ReadOnlyAttribute(info)) return DosAccessDenied;
+        if (!OpenableKind(info)) return DosAccessDenied;
         // Test the open before truncating, so a file that cannot be written
         // stays exactly as it was.
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return DosCodeForErrno(errno);
+        if (fd < 0) return OpenFailureCode(errno);
         if (ftruncate(fd, 0) != 0) {
             int error = errno;
             close(fd);
-            return DosCodeForErrno(error);
+            return OpenFailureCode(error);
         }
         file.Handle = fd;
         return 0;
     }
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return DosCodeForErrno(errno);
+    if (fd < 0) return OpenFailureCode(errno);
     file.Handle = fd;
     return 0;
 }
@@ -247,12 +284,32 @@ void CloseFile(DosFile& file) {
 }
 
 void* HeapAllocate(size_t size) {
-    void* block = std::malloc(size ? size : 1);
+    void* block = size <= Heap.Limit - Heap.InUse ? std::malloc(size ? size : 1) : nullptr;
     if (!block) RunError(HeapOverflow, "out of memory (" + std::to_string(size) + " bytes asked)");
+    Heap.Blocks.emplace(block, size);
+    Heap.InUse += size;
     return block;
 }
 
-void HeapRelease(void* block) { std::free(block); }
+void HeapRelease(void* block) {
+    auto found = Heap.Blocks.find(block);
+    if (found == Heap.Blocks.end()) return;  // not a live heap block: nothing to give back
+    Heap.InUse -= found->second;
+    Heap.Blocks.erase(found);
+    std::free(block);
+}
+
+void SetHeapLimit(size_t bytes) { Heap.Limit = std::max(bytes, Heap.InUse); }
+size_t HeapInUse() { return Heap.InUse; }
+
+namespace {
+void ReleaseWholeHeap() {
+    for (auto& [block, size] : Heap.Blocks) std::free(block);
+    Heap.Blocks.clear();
+    Heap.InUse = 0;
+    Heap.Limit = DefaultHeapLimit;
+}
+}  // namespace
 
 void SetExitProcedure(ExitProcedure procedure) { Slot = procedure; }
 ExitProcedure GetExitProcedure() { return Slot; }
@@ -299,4 +356,5 @@ const std::string& OwedConsoleText() { return Owed; }
 void ResetRuntime() {
     Slot = nullptr;
     Owed.clear();
+    ReleaseWholeHeap();
 }

@@ -27,7 +27,8 @@ int ResolveDosName(const std::string& name, std::string& hostPath);
 
 // Opens an existing file for reading and writing. Gives 0 or a DOS code; a
 // file without write permission counts as read-only and gives access denied,
-// and so does anything that is not a plain file (pipe, socket, device).
+// and so do a directory, a FIFO and a socket (for creating too) and, for
+// opening, a terminal device.
 int OpenExisting(const std::string& name, DosFile& file);
 
 // Creates a file (an existing one is truncated and keeps its spelling).
@@ -42,9 +43,17 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);  // short write: 101
 void CloseFile(DosFile& file);
 
-// A heap block; the error stop with 203 when none can be had.
+// A heap block; the error stop with 203 when none can be had. The heap is
+// a budget of DefaultHeapLimit bytes (far more than a conversion needs), so a
+// runaway request ends in 203 instead of exhausting the host.
+inline constexpr size_t DefaultHeapLimit = size_t{256} << 20;
 void* HeapAllocate(size_t size);
+// Gives a block back; a pointer that is not a live heap block is ignored.
 void HeapRelease(void* block);
+// Sets the budget (never below what is in use); reset to the default by
+// ResetRuntime, which also gives every live block back.
+void SetHeapLimit(size_t bytes);
+size_t HeapInUse();
 
 // The termination slot: one procedure, emptied before it is called.
 using ExitProcedure = void (*)();

@@ -1,7 +1,9 @@
 // The runtime's files in front of a hostile machine: disks that fill, files
 // that cannot be replaced, things in the file system that are not files,
 // read faults, names the system would read differently.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -119,7 +121,7 @@ TEST_F(FaultsTest, FileThatCannotBeCreatedStaysAsItWas) {
     if (!skipped.empty()) GTEST_SKIP() << "this machine cannot make these cases:" << skipped;
 }
 
-// Pipes, sockets and devices are not files of the program's: opening one
+// Pipes, sockets and terminals are not files of the program's: opening one
 // is refused at once, where reading it could wait for ever.
 TEST_F(FaultsTest, ThingsThatAreNotFilesAreNotOpened) {
     ASSERT_EQ(mkfifo("PIPE.PCX", 0666), 0);
@@ -128,9 +130,12 @@ TEST_F(FaultsTest, ThingsThatAreNotFilesAreNotOpened) {
     address.sun_family = AF_UNIX;
     std::strcpy(address.sun_path, "SOCKET.PCX");
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(symlink("/dev/zero", "ZERO.PCX"), 0);
-    ASSERT_EQ(symlink("/dev/tty", "TTY.PCX"), 0);
-    for (const char* name : {"PIPE.PCX", "SOCKET.PCX", "ZERO.PCX", "TTY.PCX"}) {
+    int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    ASSERT_EQ(symlink(ptsname(terminal), "TTY.PCX"), 0);
+    for (const char* name : {"PIPE.PCX", "SOCKET.PCX", "TTY.PCX"}) {
         SCOPED_TRACE(name);
         int code = RunInChild([&] {
             ScriptedPowerOn();
@@ -138,11 +143,12 @@ TEST_F(FaultsTest, ThingsThatAreNotFilesAreNotOpened) {
             int result = OpenExisting(name, file);
             if (result != 0) return result;
             char byte;
-            BlockReadSome(file, &byte, 1);  // the place a pipe would hang
+            BlockReadSome(file, &byte, 1);  // the place where it would wait
             return 0;
         }, 5);
         EXPECT_EQ(code, DosAccessDenied);
     }
+    close(terminal);
     close(listener);
 }
 

@@ -1,0 +1,132 @@
+#include "conversion/frame_capture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "conversion/settings_file.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/runtime.h"
+#include "textui/screen.h"
+
+uint8_t* FrameTable[FrameTableSlots] = {};
+int16_t LastFrame = -1;
+uint16_t BlockSize = 0;
+
+namespace {
+
+[[noreturn]] void RefuseGrid(const std::string& reason) {
+    ConsoleTeletype("Cannot convert: " + reason + "\r\n");
+    OweConsoleText("make_tvr: cannot convert: " + reason + "\n");
+    Halt(GridRefusedExitCode);
+}
+
+// The table has a fixed number of slots and a block a 16-bit size, so a grid
+// beyond either is refused before the first grab, with the animation file
+// untouched.
+void RefuseImpossibleGrid() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
+    if (frames > FrameTableSlots) {
+        RefuseGrid("X NUMBER " + std::to_string(s.XNumber) + " times Y NUMBER " + std::to_string(s.YNumber) +
+                   " makes " + std::to_string(frames) + " frames; an animation file holds at most " +
+                   std::to_string(FrameTableSlots) + " frames.");
+    }
+    if (frames > 0 && BlockSize == 0) {
+        uint32_t bytes = ImageBytes(std::abs(s.XSize - 1) + 1, std::abs(s.YSize - 1) + 1);
+        RefuseGrid("X SIZE " + std::to_string(s.XSize) + " and Y SIZE " + std::to_string(s.YSize) +
+                   " make frames of " + std::to_string(bytes) + " bytes; a frame may take at most " +
+                   std::to_string(MaxBlockBytes) + " bytes.");
+    }
+}
+
+// Grabs the frame with 16-bit corners (x1, y1)-(x2, y2) into block.
+void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    // The frame's own rectangle: XSize by YSize pixels from (x1, y1), the
+    // far corner not wrapped, so its block is exactly BlockSize bytes.
+    int32_t left = std::min<int32_t>(x1, x1 + s.XSize - 1);
+    int32_t right = std::max<int32_t>(x1, x1 + s.XSize - 1);
+    int32_t top = std::min<int32_t>(y1, y1 + s.YSize - 1);
+    int32_t bottom = std::max<int32_t>(y1, y1 + s.YSize - 1);
+    auto ux1 = static_cast<uint16_t>(x1), ux2 = static_cast<uint16_t>(x2);
+    auto uy1 = static_cast<uint16_t>(y1), uy2 = static_cast<uint16_t>(y2);
+    if (std::min(ux1, ux2) == left && std::max(ux1, ux2) == right && std::min(uy1, uy2) == top &&
+        std::max(uy1, uy2) == bottom) {
+        GetImage(x1, y1, x2, y2, block);
+    } else {
+        // Where GetImage's unsigned ordering of the corners would pick another
+        // rectangle (corners on both sides of 0), the block holds the frame's
+        // own rectangle instead, pixels off the 640x480 screen read as 0.
+        ReadImageBlock(left, top, right, bottom, block);
+    }
+}
+
+void WriteWord(DosFile& file, int32_t value) {
+    auto word = static_cast<uint16_t>(value);
+    uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
+    BlockWrite(file, bytes, 2);
+}
+
+}  // namespace
+
+void CaptureFrames() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    BlockSize = ImageSize(1, 1, s.XSize, s.YSize);
+    LastFrame = -1;
+    RefuseImpossibleGrid();
+
+    for (int row = 0; row < s.YNumber; ++row) {
+        for (int column = 0; column < s.XNumber; ++column) {
+            ++LastFrame;
+            FrameTable[LastFrame] = static_cast<uint8_t*>(HeapAllocate(BlockSize));
+            // Corner arithmetic is 16-bit: every result keeps its low 16 bits.
+            auto x1 = static_cast<int16_t>(column * s.XSize + s.XStart);
+            auto y1 = static_cast<int16_t>(row * s.YSize + s.YStart);
+            auto x2 = static_cast<int16_t>((column + 1) * s.XSize + s.XStart - 1);
+            auto y2 = static_cast<int16_t>((row + 1) * s.YSize + s.YStart - 1);
+            GrabFrame(x1, y1, x2, y2, FrameTable[LastFrame]);
+            // After the grab, so the outline is no part of the block.
+            Rectangle(x1, y1, x2, y2);
+            if (GetKey() == 0) GetKey();
+        }
+    }
+    ConsoleWrite("\a\r\n");
+}
+
+void WriteAnimationFile() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    std::string name = FileName() + ".tvr";
+    DosFile file;
+    int code = CreateFile(name, file);
+    if (code != 0) RunError(code, "cannot create " + name);
+
+    if (s.EnableAllHeader != 0) {
+        auto count = static_cast<uint8_t>((LastFrame + 1) & 0xFF);
+        BlockWrite(file, &count, 1);
+        BlockWrite(file, &s.TimeGap, 1);
+        BlockWrite(file, &s.WaitGap, 1);
+    }
+    bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
+    // Integer division truncates toward zero: -3 / 2 is -1.
+    int32_t x = s.XCoord - s.XSize / 2 + 32;
+    int32_t y = s.YCoord - s.YSize / 2 + 40;
+    for (int k = 0; k <= LastFrame; ++k) {
+        if (positions) {
+            WriteWord(file, x);
+            WriteWord(file, y);
+        }
+        BlockWrite(file, FrameTable[k], BlockSize);
+    }
+    CloseFile(file);
+}
+
+void ResetFrameCapture() {
+    for (uint8_t*& block : FrameTable) {
+        HeapRelease(block);
+        block = nullptr;
+    }
+    LastFrame = -1;
+    BlockSize = 0;
+}

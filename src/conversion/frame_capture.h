@@ -1,0 +1,34 @@
+// Cutting the painted picture into its grid of frames, and the animation
+// file "<FileName>.tvr" the frames are written to.
+#pragma once
+#include <cstdint>
+
+inline constexpr int FrameTableSlots = 1000;
+inline constexpr uint32_t MaxBlockBytes = 65535;
+
+// The exit code when the settings ask for more frames than the table holds
+// or for frames too large for one image block: 78, the configuration-error
+// code of sysexits.h, apart from every code the runtime and the graphics
+// library use.
+inline constexpr int GridRefusedExitCode = 78;
+
+// The grabbed frames in capture order, row by row from the top and within a
+// row from the left; each slot is a heap block of BlockSize bytes that is
+// never released.
+extern uint8_t* FrameTable[FrameTableSlots];
+extern int16_t LastFrame;  // -1 before the first frame
+extern uint16_t BlockSize;
+
+// Grabs every frame of the grid, outlining it and waiting for one key after
+// each, then rings the bell. Ends the program before grabbing anything when
+// the grid needs more than FrameTableSlots frames or frames above
+// MaxBlockBytes.
+void CaptureFrames();
+
+// Creates the animation file and writes the optional three-byte header and,
+// per frame, the optional position words and the block.
+void WriteAnimationFile();
+
+// Releases every block and empties the table, as the end of the process
+// does. For tests.
+void ResetFrameCapture();

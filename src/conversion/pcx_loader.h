@@ -1,0 +1,16 @@
+// Paints a 16-colour, four-plane PCX picture straight into plane memory and
+// loads its 16 colours into the colour registers.
+#pragma once
+#include <string>
+
+inline constexpr int PcxBufferSize = 10000;
+inline constexpr int PcxHeaderSize = 128;
+
+// Nothing of the picture is held: the file passes through one read buffer
+// and every decoded byte is stored at once. A file that cannot be opened
+// rings the bell and leaves palette and screen as they were; every other
+// file failure ends the program through the error stop.
+void LoadPcx(const std::string& name);
+
+// Releases what a call the program ended inside left behind. For tests.
+void ResetPcxLoader();
