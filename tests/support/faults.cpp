@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -43,9 +44,20 @@ bool EnterPrivateMounts() {
     return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
+namespace {
+// A current directory that was mounted over stays on the mount below until
+// it is entered anew.
+bool ReenterCurrentDirectory() {
+    char* here = getcwd(nullptr, 0);
+    bool entered = here && chdir(here) == 0;
+    std::free(here);
+    return entered;
+}
+}  // namespace
+
 bool MountTmpfs(const std::string& directory, size_t bytes) {
     std::string options = "size=" + std::to_string(bytes);
-    return mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    return mount("tmpfs", directory.c_str(), "tmpfs", 0, options.c_str()) == 0 && ReenterCurrentDirectory();
 }
 
 bool RemountReadOnly(const std::string& directory) {
@@ -55,16 +67,14 @@ bool RemountReadOnly(const std::string& directory) {
     std::free(resolved);
     if (mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
     if (mount(nullptr, path.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0) return false;
-    // A current directory inside stays on the mount below until entered anew.
-    char* here = getcwd(nullptr, 0);
-    bool entered = here && chdir(here) == 0;
-    std::free(here);
-    return entered;
+    return ReenterCurrentDirectory();
 }
 
 void LimitFileSize(size_t bytes) {
     signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes == SIZE_MAX ? limit.rlim_max : static_cast<rlim_t>(bytes);
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 

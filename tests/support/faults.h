@@ -17,7 +17,7 @@ inline constexpr int KilledBy = 1000;
 bool EnterPrivateMounts();                                 // own mount namespace
 bool MountTmpfs(const std::string& directory, size_t bytes); // a small disk
 bool RemountReadOnly(const std::string& directory);        // bind, read-only
-void LimitFileSize(size_t bytes);                          // SIGXFSZ ignored: writes fail with EFBIG
+void LimitFileSize(size_t bytes);  // SIGXFSZ ignored: writes fail with EFBIG; SIZE_MAX lifts it
 
 // chattr +i / -i. False where the file system has no such flag.
 bool SetImmutable(const std::string& path, bool on);
