@@ -75,6 +75,23 @@ std::string ErrnoWords(int error) { return std::strerror(error); }
     RunError(DosCodeForErrno(error), what + " " + file.Path + ": " + ErrnoWords(error));
 }
 
+// The detail goes to the user's terminal and may carry a file name from the
+// settings file: control bytes and bytes above 7Eh (8-bit controls in some
+// terminals) are shown as \xNN instead of being sent.
+std::string PrintableText(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            shown += code;
+        }
+    }
+    return shown;
+}
+
 bool ReadOnlyAttribute(const struct stat& info) { return (info.st_mode & 0222) == 0; }
 
 // A directory or a read-only file cannot be opened for writing; a FIFO or a
@@ -343,7 +360,7 @@ void RunError(int code, const std::string& detail) {
     std::string line = RuntimeErrorLine(code, location);
     ConsoleTeletype(line + "\r\n");
     OweConsoleText(line + "\n");
-    if (!detail.empty()) OweConsoleText(detail + "\n");
+    if (!detail.empty()) OweConsoleText(PrintableText(detail) + "\n");
     const FrontEnd& frontEnd = ActiveFrontEnd();
     frontEnd.Restore();
     frontEnd.Exit(code);

@@ -65,7 +65,8 @@ ExitProcedure GetExitProcedure();
 [[noreturn]] void Halt(int code);
 
 // The error stop: "Runtime error NNN at SSSS:OOOO." after the termination
-// slot has run; detail is a second line in plain words (may be empty).
+// slot has run; detail is a second line in plain words (may be empty),
+// its control bytes and bytes above 7Eh shown as \xNN.
 [[noreturn]] void RunError(int code, const std::string& detail = "");
 
 // The line the error stop reports, for a code and a location.

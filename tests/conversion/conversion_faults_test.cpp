@@ -264,4 +264,18 @@ TEST(ConversionFaultsTest, SettingsThatCannotBeReadGiveTheZeroRecord) {
     if (!skipped.empty()) GTEST_SKIP() << "this machine cannot make these cases:" << skipped;
 }
 
+// The error stop's second line names the file; a name from a settings file
+// may hold terminal controls (ESC sequences, 8-bit CSI 9Bh). They reach the
+// user's terminal as visible text, never as controls.
+TEST(ConversionFaultsTest, FileNamesInErrorMessagesCannotControlTheTerminal) {
+    ScratchDirectory scratch;
+    StartMachine();
+    SetFileName(std::string("\x1b[2J\x9b" "1m/", 8));  // a directory that is not there
+    EXPECT_EQ(RunScripted(WriteAnimationFile), DosPathNotFound);
+    std::string owed = Owed();
+    EXPECT_NE(owed.find("cannot create"), std::string::npos) << owed;
+    for (unsigned char c : owed) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << owed;
+    EXPECT_NE(owed.find("\\x1B[2J\\x9B1m/.tvr"), std::string::npos) << owed;
+}
+
 }  // namespace
