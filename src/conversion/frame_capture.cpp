@@ -52,8 +52,11 @@ void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
     int32_t bottom = std::max<int32_t>(y1, y1 + s.YSize - 1);
     auto ux1 = static_cast<uint16_t>(x1), ux2 = static_cast<uint16_t>(x2);
     auto uy1 = static_cast<uint16_t>(y1), uy2 = static_cast<uint16_t>(y2);
+    // GetImage fills ImageSize of its corners, which can differ from
+    // BlockSize even where the unsigned order picks the frame's own
+    // rectangle: a far corner that wrapped (x2 = 33664 read as -31872).
     if (std::min(ux1, ux2) == left && std::max(ux1, ux2) == right && std::min(uy1, uy2) == top &&
-        std::max(uy1, uy2) == bottom) {
+        std::max(uy1, uy2) == bottom && ImageSize(x1, y1, x2, y2) == BlockSize) {
         GetImage(x1, y1, x2, y2, block);
     } else {
         // Where GetImage's unsigned ordering of the corners would pick another

@@ -278,4 +278,32 @@ TEST(ConversionFaultsTest, FileNamesInErrorMessagesCannotControlTheTerminal) {
     EXPECT_NE(owed.find("\\x1B[2J\\x9B1m/.tvr"), std::string::npos) << owed;
 }
 
+// A frame whose far corner wraps in 16 bits while its own rectangle does
+// not: (16832, 15) to x2 = 33664, which is -31872 as a corner. Measured by
+// its corners, the block would be 48718 bytes; the frame's own rectangle,
+// which BlockSize was computed for, takes 16846. The block must hold the
+// frame's own rectangle and nothing beyond it (found by the capture fuzz
+// target: a heap overrun of 31872 bytes).
+TEST(ConversionFaultsTest, AFrameWhoseFarCornerWrapsFillsOnlyItsBlock) {
+    ScratchDirectory scratch;
+    StartMachine();
+    PaintPicture();
+    SetGrid(16833, 2, 2, 8);
+    ConversionSettings.XStart = -1;
+    ConversionSettings.YStart = -1;
+    ScriptKeys(16);
+
+    ASSERT_EQ(RunScripted(CaptureFrames), -1);
+
+    ASSERT_EQ(BlockSize, 16846);
+    for (int k : {1, 15}) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        int column = k % 2, row = k / 2;
+        int left = column * 16833 - 1, top = row * 2 - 1;
+        std::vector<uint8_t> own(BlockSize);
+        ASSERT_EQ(ReadImageBlock(left, top, left + 16832, top + 1, own.data()), BlockSize);
+        EXPECT_EQ(Hex(std::vector<uint8_t>(FrameTable[k], FrameTable[k] + BlockSize)), Hex(own));
+    }
+}
+
 }  // namespace
