@@ -31,6 +31,12 @@ void EnterScratchDirectory() {
     if (chdir(Scratch.c_str()) != 0) FuzzFailure("cannot enter the scratch directory");
 }
 
+void ClearScratchDirectory() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
 void LeaveScratchDirectory() {
     if (Home >= 0 && fchdir(Home) != 0) FuzzFailure("cannot go back to the starting directory");
 }

@@ -11,6 +11,8 @@
 // the inputs it was given by names relative to where it started.
 void EnterScratchDirectory();
 void LeaveScratchDirectory();
+// Removes everything in the scratch directory.
+void ClearScratchDirectory();
 
 // Replaces the file name in the scratch directory with exactly these bytes.
 void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
