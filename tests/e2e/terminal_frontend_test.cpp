@@ -93,6 +93,32 @@ TEST_F(TerminalDemo, ShowsThePcColoursOnTheirTerminalColours) {
     }
 }
 
+// TERM=xterm has 8 colours and 64 colour pairs: bright foregrounds are bold,
+// and every combination, light grey on black included, is set explicitly.
+TEST_F(TerminalDemo, ShowsBrightColoursAsBoldOnEightColourTerminals) {
+    Start({"TERM=xterm", "LC_ALL=C.UTF-8", "HOME=" + Dir.Path, "PATH=/usr/bin:/bin"});
+    struct Case {
+        int Row, Column;
+        const char* Attribute;
+        int Foreground, Background;
+        bool Bold;
+    };
+    const Case cases[] = {
+        {0, 0, "1Fh white on blue", 7, 4, true},       {1, 0, "70h black on light grey", 0, 7, false},
+        {1, 19, "4Eh yellow on red", 3, 1, true},      {1, 49, "1Ah light green on blue", 2, 4, true},
+        {1, 64, "63h cyan on brown", 6, 3, false},     {3, 40, "07h light grey on black", 7, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Attribute);
+        VTermScreenCell cell = Terminal->Cell(c.Row, c.Column);
+        ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+        EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) || VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+        EXPECT_EQ(cell.fg.indexed.idx, c.Foreground);
+        EXPECT_EQ(cell.bg.indexed.idx, c.Background);
+        EXPECT_EQ(cell.attrs.bold != 0, c.Bold);
+    }
+}
+
 // Row 4 onwards holds the codes 0-255, 64 to a row.
 uint32_t GlyphOnScreen(PtyTerminal& terminal, int code) { return terminal.Character(3 + code / 64, code % 64); }
 

@@ -36,7 +36,7 @@ constexpr char HighAscii[] =
     "EaAooouuyOUcLYPf"
     "aiounNao?--//!<>"
     ".:#|++++++|+++++"
-    "++++-+++++++++=+"
+    "++++-++++++++=++"
     "+++++++++++#_[]\""
     "aBGpSsutFOOd8fen"
     "=+><()/~o..vn2# ";
