@@ -107,7 +107,8 @@ std::vector<std::string> XtermEnvironment(const std::string& home) {
     return env;
 }
 
-PtyTerminal::PtyTerminal(int rows, int columns) : Rows_(rows), Columns_(columns) {
+PtyTerminal::PtyTerminal(int rows, int columns, int cellWidth, int cellHeight)
+    : Rows_(rows), Columns_(columns), CellWidth_(cellWidth), CellHeight_(cellHeight) {
     Vt_ = vterm_new(rows, columns);
     vterm_set_utf8(Vt_, 1);
     vterm_output_set_callback(Vt_, OnOutput, this);
@@ -131,10 +132,17 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::Show(const std::string& bytes) { vterm_input_write(Vt_, bytes.data(), bytes.size()); }
 
-void PtyTerminal::Start(const RunOptions& options) {
+struct winsize PtyTerminal::Size() const {
     struct winsize size {};
     size.ws_row = static_cast<unsigned short>(Rows_);
     size.ws_col = static_cast<unsigned short>(Columns_);
+    size.ws_xpixel = static_cast<unsigned short>(Columns_ * CellWidth_);
+    size.ws_ypixel = static_cast<unsigned short>(Rows_ * CellHeight_);
+    return size;
+}
+
+void PtyTerminal::Start(const RunOptions& options) {
+    struct winsize size = Size();
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
@@ -230,9 +238,7 @@ void PtyTerminal::Resize(int rows, int columns) {
     Rows_ = rows;
     Columns_ = columns;
     vterm_set_size(Vt_, rows, columns);
-    struct winsize size {};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
+    struct winsize size = Size();
     ioctl(Master_, TIOCSWINSZ, &size);  // the kernel tells the program with SIGWINCH
 }
 
@@ -267,6 +273,8 @@ struct termios PtyTerminal::LineSettings() const {
     tcgetattr(Slave_ >= 0 ? Slave_ : Master_, &settings);
     return settings;
 }
+
+void PtyTerminal::SetLineSettings(const struct termios& settings) { tcsetattr(Slave_, TCSANOW, &settings); }
 
 std::string PtyTerminal::KeyBytes(VTermKey key) {
     std::string bytes;

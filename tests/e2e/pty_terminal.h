@@ -2,6 +2,7 @@
 // the way a terminal emulator would show it. Every wait has a time limit, so
 // a test fails instead of hanging.
 #pragma once
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -25,7 +26,9 @@ std::vector<std::string> XtermEnvironment(const std::string& home);
 
 class PtyTerminal {
 public:
-    PtyTerminal(int rows = 25, int columns = 80);
+    // cellWidth and cellHeight: the pixel size of a cell the terminal
+    // reports (0: it reports none, like most).
+    PtyTerminal(int rows = 25, int columns = 80, int cellWidth = 0, int cellHeight = 0);
     ~PtyTerminal();
     PtyTerminal(const PtyTerminal&) = delete;
     PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -63,6 +66,7 @@ public:
     const std::string& Output() const { return Output_; }
     // The line settings of the pseudo-terminal now.
     struct termios LineSettings() const;
+    void SetLineSettings(const struct termios& settings);
     // What the terminal sends for a key now, without sending it.
     std::string KeyBytes(VTermKey key);
 
@@ -71,7 +75,9 @@ private:
     static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
     static int OnBell(void* user);
 
-    int Rows_, Columns_;
+    struct winsize Size() const;
+
+    int Rows_, Columns_, CellWidth_, CellHeight_;
     VTerm* Vt_ = nullptr;
     VTermScreen* Screen_ = nullptr;
     VTermScreenCallbacks Callbacks_{};

@@ -16,9 +16,9 @@ constexpr int BreakRow = 12;
 
 class TerminalDemo : public testing::Test {
 protected:
-    void Start(std::vector<std::string> environment = {}, bool errorsToFile = true, int rows = 25,
-               int columns = 80) {
-        Terminal.emplace(rows, columns);
+    void Start(std::vector<std::string> environment = {}, bool errorsToFile = true, int cellWidth = 0,
+               int cellHeight = 0) {
+        Terminal.emplace(25, 80, cellWidth, cellHeight);
         ShowShell(*Terminal);
         if (environment.empty()) environment = XtermEnvironment(Dir.Path);
         Terminal->Start({{TERMINAL_DEMO_BINARY}, environment, Dir.Path, errorsToFile ? ErrorPath() : "", ""});
@@ -138,6 +138,12 @@ TEST_F(TerminalDemo, ShowsEveryCodePage437GlyphAsUnicode) {
     EXPECT_TRUE(zero == 0 || zero == ' ') << zero;
     // Every glyph takes exactly one cell: the row of 64 codes ends in column 64.
     for (int row = 3; row < 7; ++row) EXPECT_EQ(Terminal->Cell(row, 63).width, 1) << "row " << row;
+}
+
+TEST_F(TerminalDemo, TakesAUtf8LocaleThatIsNotInstalledAsUtf8) {
+    Start({"TERM=xterm-256color", "LANG=xx_YY.UTF-8", "HOME=" + Dir.Path, "PATH=/usr/bin:/bin"});
+    EXPECT_EQ(GlyphOnScreen(*Terminal, 201), 0x2554u);
+    EXPECT_EQ(GlyphOnScreen(*Terminal, 130), 0xE9u);
 }
 
 TEST_F(TerminalDemo, ShowsReadableStandInsWithoutUnicode) {
@@ -273,6 +279,23 @@ TEST_F(TerminalDemo, RingsTheBell) {
     EXPECT_TRUE(Terminal->WaitFor([&] { return Terminal->Bells() == 1; }));
 }
 
+// While the program was stopped, the shell had the terminal and put it
+// back into cooked mode; going on, the program takes it back.
+TEST_F(TerminalDemo, TakesTheTerminalBackAfterBeingStopped) {
+    Start();
+    struct termios raw = Terminal->LineSettings();
+    Terminal->Signal(SIGSTOP);
+    Terminal->Pump(100);
+    struct termios cooked = raw;
+    cooked.c_lflag |= ICANON | ECHO | ISIG;
+    Terminal->SetLineSettings(cooked);
+    Terminal->Show("\x1b[H\x1b[2J[1]+  Stopped\r\n");
+    Terminal->Signal(SIGCONT);
+    EXPECT_TRUE(Terminal->WaitForText(0, "TERMINAL DEMO"));
+    EXPECT_TRUE(Terminal->WaitFor([&] { return (Terminal->LineSettings().c_lflag & ICANON) == 0; }));
+    EXPECT_EQ(Press(KeyPress(VTERM_KEY_UP)), "0/72");
+}
+
 TEST_F(TerminalDemo, TooSmallATerminalGetsANoticeAndKeysWait) {
     Start();
     Terminal->Resize(20, 60);
@@ -336,6 +359,34 @@ TEST_F(TerminalDemo, ShowsTheGraphicsScreenWithTheOutlinedFrameInView) {
     Terminal->Text("Q");
     EXPECT_TRUE(ExitedWith(Terminal->WaitExit(), 0));
     EXPECT_TRUE(TerminalRestored(*Terminal));
+}
+
+// Where the terminal speaks a pixel protocol, the screen goes to it as an
+// image (the test's terminal shows none, but must receive one).
+TEST_F(TerminalDemo, SendsRealPixelsToTerminalsThatTakeThem) {
+    const struct {
+        const char* Program;
+        const char* Introducer;
+    } cases[] = {{"TERM_PROGRAM=WezTerm", "\x1bP"}, {"TERM_PROGRAM=iTerm.app", "\x1b]1337;File="}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Program);
+        std::vector<std::string> environment = XtermEnvironment(Dir.Path);
+        environment.push_back(c.Program);
+        Start(environment, true, 10, 20);
+        size_t before = Terminal->Output().size();
+        Terminal->Text("G");
+        ASSERT_TRUE(Terminal->WaitForText(24, "Graphics 640x480")) << Terminal->Row(24);
+        Terminal->Pump(300);
+        std::string sent = Terminal->Output().substr(before);
+        EXPECT_NE(sent.find(c.Introducer), std::string::npos);
+        // 800x480 pixels of cells hold the whole screen at its own size.
+        EXPECT_EQ(Terminal->Row(24).find("showing"), std::string::npos) << Terminal->Row(24);
+        Terminal->Text("T");
+        ASSERT_TRUE(Terminal->WaitForText(0, "TERMINAL DEMO"));
+        Terminal->Text("Q");
+        EXPECT_TRUE(ExitedWith(Terminal->WaitExit(), 0));
+        EXPECT_TRUE(TerminalRestored(*Terminal));
+    }
 }
 
 TEST_F(TerminalDemo, SignalsToStopEndThroughTheExitPath) {

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -48,6 +49,7 @@ TerminalState Terminal;
 // Set by signal handlers, acted on in the next wait.
 volatile sig_atomic_t PendingStop = 0;
 volatile sig_atomic_t PendingResize = 0;
+volatile sig_atomic_t PendingContinue = 0;
 
 // What the emergency restore writes and sets, prepared while it is safe to
 // allocate; a fatal signal can then restore with write and tcsetattr alone.
@@ -106,6 +108,11 @@ void OnResizeSignal(int) {
     Wake();
 }
 
+void OnContinueSignal(int) {
+    PendingContinue = 1;
+    Wake();
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     EmergencyRestore();
     for (size_t i = 0; i < sizeof FatalSignals / sizeof FatalSignals[0]; ++i) {
@@ -128,6 +135,8 @@ void InstallSignalHandlers() {
     action.sa_handler = OnResizeSignal;
     action.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &action, nullptr);
+    action.sa_handler = OnContinueSignal;
+    sigaction(SIGCONT, &action, nullptr);
 
     // An overflowing stack still gets its terminal back.
     static char alternateStack[64 * 1024];
@@ -180,6 +189,21 @@ void DefineCommonKeys() {
     }
 }
 
+// The user's character set. A UTF-8 locale that is named but not
+// installed still means a UTF-8 terminal.
+void SetCharacterLocale() {
+    if (std::setlocale(LC_CTYPE, "") != nullptr) return;
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') break;
+    }
+    std::string wanted = name ? name : "";
+    for (char& c : wanted) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (wanted.find("utf-8") != std::string::npos || wanted.find("utf8") != std::string::npos)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 int64_t TerminalNow() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -230,6 +254,17 @@ bool DeliverKeys() {
     return delivered;
 }
 
+// After the process was stopped, the shell had the terminal and may have
+// changed its settings: take them back and draw everything again.
+void Resume() {
+    reset_prog_mode();
+    keypad(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    clearok(curscr, TRUE);
+    InvalidateScreen();
+    PresentScreen();
+}
+
 void Resize() {
     struct winsize size;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -244,6 +279,10 @@ void TakeSignals() {
     while (read(Terminal.WakeRead, drain, sizeof drain) > 0) {
     }
     if (PendingStop != 0) Halt(128 + PendingStop);
+    if (PendingContinue != 0) {
+        PendingContinue = 0;
+        Resume();
+    }
     if (PendingResize != 0) {
         PendingResize = 0;
         Resize();
@@ -336,7 +375,7 @@ std::string TerminalString(const char* capability) {
 void PowerOn() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         Refuse("standard input and output must be a terminal (make_tvr runs full screen)");
-    std::setlocale(LC_CTYPE, "");
+    SetCharacterLocale();
     const char* term = std::getenv("TERM");
     std::string problem = TerminalProblem(term);
     if (!problem.empty()) Refuse(problem);

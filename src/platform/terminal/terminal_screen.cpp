@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <chafa.h>
@@ -70,10 +71,12 @@ struct ScreenState {
     GraphicsFocus Focus{};
     bool ImagesShown = false;
     std::vector<uint8_t> Pixels;
+    std::unordered_map<int, int> GraphicsPairs;  // (foreground << 16 | background) -> pair
+    int NextGraphicsPair = 0;
 };
 ScreenState Screen;
 
-constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC 1 is blue, ANSI 1 is red
+constexpr int AnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // PC 1 is blue, ANSI 1 is red; and back
 
 void SetCursorMode(int mode) {
     if (Screen.CursorMode == mode) return;
@@ -326,10 +329,35 @@ void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
 }
 
 ChafaCanvasMode SymbolCanvasMode() {
-    if (COLORS >= 256) return CHAFA_CANVAS_MODE_INDEXED_240;
-    if (COLORS >= 16) return CHAFA_CANVAS_MODE_INDEXED_16;
-    if (COLORS >= 8) return CHAFA_CANVAS_MODE_INDEXED_8;
+    switch (Screen.Depth) {
+    case ColorDepth::Sixteen:
+        return COLORS >= 256 && COLOR_PAIRS >= 4096 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_INDEXED_16;
+    case ColorDepth::Eight:
+        return CHAFA_CANVAS_MODE_INDEXED_8;
+    case ColorDepth::None:
+        break;
+    }
     return CHAFA_CANVAS_MODE_FGBG;
+}
+
+// The pair for terminal colours of the graphics view. The text page's pairs
+// serve where they fit; others are made as needed, after them. Should the
+// terminal run out of pairs, the nearest text colours stand in.
+int GraphicsPair(int foreground, int background) {
+    auto textPair = [](int ansiForeground, int ansiBackground) {
+        int pcForeground = AnsiOfPc[ansiForeground & 7] | (ansiForeground & 8);
+        return TextPair(Screen.Depth == ColorDepth::Sixteen ? pcForeground : pcForeground & 7,
+                        AnsiOfPc[ansiBackground & 7]);
+    };
+    if (foreground < 16 && background < 8) return textPair(foreground, background);
+    int key = foreground << 16 | background;
+    auto known = Screen.GraphicsPairs.find(key);
+    if (known != Screen.GraphicsPairs.end()) return known->second;
+    if (Screen.NextGraphicsPair == 0) Screen.NextGraphicsPair = 129;
+    if (Screen.NextGraphicsPair >= COLOR_PAIRS || init_extended_pair(Screen.NextGraphicsPair, foreground, background) != OK)
+        return textPair(foreground < 16 ? foreground : 7, background < 16 ? background : 0);
+    Screen.GraphicsPairs.emplace(key, Screen.NextGraphicsPair);
+    return Screen.NextGraphicsPair++;
 }
 
 ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCanvasMode canvasMode, int cellWidth,
@@ -385,7 +413,7 @@ void DrawSymbols(int rows) {
             if (mode != CHAFA_CANVAS_MODE_FGBG) {
                 foreground = foreground >= 0 && foreground < COLORS ? foreground : 0;
                 background = background >= 0 && background < COLORS ? background : 0;
-                pair = std::max(alloc_pair(foreground, background), 0);
+                pair = GraphicsPair(foreground, background);
             }
             Put(y, x, character ? static_cast<wchar_t>(character) : L' ', A_NORMAL, pair);
         }
