@@ -7,7 +7,8 @@
 //   B  rings the bell               W  writes to the console (where Ctrl-Break acts)
 //   H  hides the cursor             S  shows it at row 10, column 5
 //   P  reads no keys for a second   E  stops with runtime error 101
-//   X  aborts
+//   X  aborts                       F  makes a memory fault
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -97,6 +98,12 @@ void NoteExit() {
     if (std::FILE* note = std::fopen("exit-procedure-ran", "w")) std::fclose(note);
 }
 
+// A store to an address no program owns.
+void MemoryFault() {
+    volatile uintptr_t address = 8;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+
 }  // namespace
 
 int main() {
@@ -126,6 +133,7 @@ int main() {
         case 'P': PauseOneSecond(); break;
         case 'E': RunError(101, "demo detail");
         case 'X': std::abort();
+        case 'F': MemoryFault(); break;
         default: break;
         }
     }

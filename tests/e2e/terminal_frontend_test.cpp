@@ -296,6 +296,13 @@ TEST_F(TerminalDemo, TakesTheTerminalBackAfterBeingStopped) {
     EXPECT_EQ(Press(KeyPress(VTERM_KEY_UP)), "0/72");
 }
 
+TEST_F(TerminalDemo, TakesTheSizeFromTheTerminalNotFromStaleVariables) {
+    std::vector<std::string> environment = XtermEnvironment(Dir.Path);
+    environment.insert(environment.end(), {"LINES=20", "COLUMNS=60"});
+    Start(environment);
+    EXPECT_EQ(Terminal->Row(1).substr(0, 13), "BLACK ON GREY");
+}
+
 TEST_F(TerminalDemo, TooSmallATerminalGetsANoticeAndKeysWait) {
     Start();
     Terminal->Resize(20, 60);
@@ -422,12 +429,20 @@ TEST_F(TerminalDemo, FatalSignalsStillRestoreTheTerminal) {
         EXPECT_TRUE(EndedBy(status, signal)) << DescribeStatus(status) << "\n" << ReadFile(ErrorPath());
         EXPECT_TRUE(TerminalRestored(*Terminal));
     }
-    SCOPED_TRACE("abort() in the program");
-    Start();
-    Terminal->Text("X");
-    std::optional<int> status = Terminal->WaitExit();
-    EXPECT_TRUE(EndedBy(status, SIGABRT)) << DescribeStatus(status);
-    EXPECT_TRUE(TerminalRestored(*Terminal));
+    // Faults of the program itself rather than signals sent to it.
+    const struct {
+        const char* Command;
+        int Signal;
+        const char* Name;
+    } faults[] = {{"X", SIGABRT, "abort() in the program"}, {"F", SIGSEGV, "a memory fault in the program"}};
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.Name);
+        Start();
+        Terminal->Text(fault.Command);
+        std::optional<int> status = Terminal->WaitExit();
+        EXPECT_TRUE(EndedBy(status, fault.Signal)) << DescribeStatus(status);
+        EXPECT_TRUE(TerminalRestored(*Terminal));
+    }
 }
 
 }  // namespace

@@ -138,13 +138,17 @@ void InstallSignalHandlers() {
     action.sa_handler = OnContinueSignal;
     sigaction(SIGCONT, &action, nullptr);
 
-    // An overflowing stack still gets its terminal back.
-    static char alternateStack[64 * 1024];
-    stack_t stack;
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof alternateStack;
-    stack.ss_flags = 0;
-    sigaltstack(&stack, nullptr);
+    // An overflowing stack still gets its terminal back. A stack set up
+    // before (a sanitizer's) is kept.
+    static char alternateStack[256 * 1024];
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t stack;
+        stack.ss_sp = alternateStack;
+        stack.ss_size = sizeof alternateStack;
+        stack.ss_flags = 0;
+        sigaltstack(&stack, nullptr);
+    }
     struct sigaction fatal;
     std::memset(&fatal, 0, sizeof fatal);
     sigemptyset(&fatal.sa_mask);
@@ -154,13 +158,16 @@ void InstallSignalHandlers() {
         sigaction(FatalSignals[i], &fatal, &PreviousFatal[i]);
 
     // A write past a file-size limit is then a short write, which the
-    // runtime reports, rather than the end of the process.
+    // runtime reports, rather than the end of the process; so is a write to
+    // a standard error nobody reads any more.
     signal(SIGXFSZ, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void PrepareEmergencyReset(const std::string& pixelReset) {
     std::string reset = pixelReset;
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"}) reset += TerminalString(capability);
+    EmergencyArmed = 0;
     EmergencyResetLength = std::min(reset.size(), sizeof EmergencyReset);
     std::memcpy(EmergencyReset, reset.data(), EmergencyResetLength);
     EmergencyArmed = 1;
@@ -388,9 +395,13 @@ void PowerOn() {
     // Before the terminal library starts, so it leaves these signals to us.
     InstallSignalHandlers();
 
+    // The size is the terminal's own, not what LINES and COLUMNS said once.
+    use_env(FALSE);
+    use_tioctl(TRUE);
     SCREEN* screen = newterm(term, stdout, stdin);
     if (screen == nullptr) Refuse(std::string("cannot drive the terminal \"") + term + "\"");
     set_term(screen);
+    PrepareEmergencyReset("");
     raw();  // Ctrl-C arrives as a key, to act as Ctrl-Break
     noecho();
     nonl();

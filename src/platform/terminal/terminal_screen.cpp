@@ -292,19 +292,23 @@ Palette CurrentPalette() {
     return palette;
 }
 
-// The view as RGBA: scaled up by picking pixels (so pixels stay sharp) to
-// exactly width x height, or, when the view is being shrunk, as it is, for
-// chafa to scale down without dropping thin lines.
-void FillPixels(const GraphicsView& view, int width, int height, bool pick) {
+// The view as RGBA, for chafa. Enlarged, every screen pixel becomes a block
+// of scaleX x scaleY pixels, so pixels stay sharp and the same size (a row or
+// column more than the view may show at the far edges); shrunk, the view goes
+// as it is, for chafa to scale down without dropping thin lines.
+void FillPixels(const GraphicsView& view, int width, int height, int scaleX, int scaleY) {
     Palette palette = CurrentPalette();
-    int sourceWidth = pick ? width : view.Width;
-    int sourceHeight = pick ? height : view.Height;
-    Screen.Pixels.assign(static_cast<size_t>(sourceWidth) * sourceHeight * 4, 255);
+    bool enlarged = scaleX > 0;
+    if (!enlarged) {
+        width = view.Width;
+        height = view.Height;
+    }
+    Screen.Pixels.assign(static_cast<size_t>(width) * height * 4, 255);
     uint8_t* out = Screen.Pixels.data();
-    for (int y = 0; y < sourceHeight; ++y) {
-        int screenY = view.Top + (pick ? static_cast<int>(static_cast<int64_t>(y) * view.Height / height) : y);
-        for (int x = 0; x < sourceWidth; ++x) {
-            int screenX = view.Left + (pick ? static_cast<int>(static_cast<int64_t>(x) * view.Width / width) : x);
+    for (int y = 0; y < height; ++y) {
+        int screenY = view.Top + (enlarged ? y / scaleY : y);
+        for (int x = 0; x < width; ++x) {
+            int screenX = view.Left + (enlarged ? x / scaleX : x);
             const uint8_t* rgb = palette.Rgb[ScreenPixel(screenX, screenY)];
             out[0] = rgb[0];
             out[1] = rgb[1];
@@ -394,11 +398,13 @@ void DrawSymbols(int rows) {
     GraphicsView view = ChooseGraphicsView(COLS, rows * 2, focus, 2.0);
     int columns = std::clamp(static_cast<int>(std::ceil(view.Width * view.Zoom)), 1, COLS);
     int canvasRows = std::clamp(static_cast<int>(std::ceil(view.Height * view.Zoom / 2)), 1, rows);
-    bool pick = view.Zoom >= 1;
-    // chafa sees 8x8 pixels in a cell.
-    int width = pick ? columns * 8 : view.Width;
-    int height = pick ? canvasRows * 8 : view.Height;
-    FillPixels(view, width, height, pick);
+    // chafa sees 8x8 pixels in a cell, so a screen pixel at zoom z is 8z of
+    // them across and 4z down.
+    bool enlarged = view.Zoom >= 1;
+    int zoom = static_cast<int>(view.Zoom);
+    int width = enlarged ? columns * 8 : view.Width;
+    int height = enlarged ? canvasRows * 8 : view.Height;
+    FillPixels(view, width, height, enlarged ? 8 * zoom : 0, 4 * zoom);
     ChafaCanvasMode mode = SymbolCanvasMode();
     ChafaCanvas* canvas = NewCanvas(columns, canvasRows, CHAFA_PIXEL_MODE_SYMBOLS, mode, 0, 0);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, Screen.Pixels.data(), width, height,
@@ -449,10 +455,11 @@ void DrawPixels(int rows, int cellWidth, int cellHeight) {
     GraphicsView view = ChooseGraphicsView(COLS * cellWidth, rows * cellHeight, focus, 1.0);
     int columns = std::clamp(static_cast<int>(std::ceil(view.Width * view.Zoom / cellWidth)), 1, COLS);
     int canvasRows = std::clamp(static_cast<int>(std::ceil(view.Height * view.Zoom / cellHeight)), 1, rows);
-    bool pick = view.Zoom >= 1;
-    int width = pick ? columns * cellWidth : view.Width;
-    int height = pick ? canvasRows * cellHeight : view.Height;
-    FillPixels(view, width, height, pick);
+    bool enlarged = view.Zoom >= 1;
+    int zoom = static_cast<int>(view.Zoom);
+    int width = enlarged ? columns * cellWidth : view.Width;
+    int height = enlarged ? canvasRows * cellHeight : view.Height;
+    FillPixels(view, width, height, enlarged ? zoom : 0, zoom);
     ChafaPixelMode pixelMode = Screen.Protocol == PixelProtocol::Kitty   ? CHAFA_PIXEL_MODE_KITTY
                                : Screen.Protocol == PixelProtocol::Iterm ? CHAFA_PIXEL_MODE_ITERM2
                                                                          : CHAFA_PIXEL_MODE_SIXELS;
