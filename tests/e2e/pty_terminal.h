@@ -58,6 +58,7 @@ public:
     uint32_t Character(int row, int column) const;
     VTermScreenCell Cell(int row, int column) const;
     VTermPos CursorPosition() const;
+    pid_t Pid() const { return Pid_; }  // of the program, once started
     bool AltScreen() const { return AltScreen_; }
     bool CursorVisible() const { return CursorVisible_; }
     int Bells() const { return Bells_; }
