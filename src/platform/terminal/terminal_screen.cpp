@@ -192,6 +192,10 @@ void StartLooks() {
 }
 
 void StartGraphics() {
+    // One thread: chafa's worker pool waits for ever for workers it could
+    // not start (no memory for their stacks, a process limit), which hung
+    // the graphics screen. The screen is small enough for one thread.
+    chafa_set_n_threads(1);
     ChafaTermDb* database = chafa_term_db_get_default();
     Screen.TermInfo = chafa_term_db_detect(database, environ);
     Screen.Protocol = PixelProtocol::None;
