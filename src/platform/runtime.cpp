@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,21 @@ bool OpenableKind(const struct stat& info) {
 int OpenFailureCode(int error) {
     int code = DosCodeForErrno(error);
     return code >= DosFileNotFound && code <= DosAccessDenied ? code : DosAccessDenied;
+}
+
+// What the machine itself needs beyond the program's blocks: the front
+// end's drawing, the library calls and the stack growing into fresh pages.
+// A block that would leave less address space than this is refused like
+// one that cannot be had, so memory running out ends in the error stop
+// with 203 rather than in a crash wherever the next allocation or stack
+// page happens to fall.
+constexpr size_t HostHeadroom = size_t{4} << 20;
+
+bool HostHasHeadroom() {
+    void* probe = mmap(nullptr, HostHeadroom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) return false;
+    munmap(probe, HostHeadroom);
+    return true;
 }
 
 // After the open: a terminal (a name that leads to /dev/tty or a serial
@@ -302,6 +318,10 @@ void CloseFile(DosFile& file) {
 
 void* HeapAllocate(size_t size) {
     void* block = size <= Heap.Limit - Heap.InUse ? std::malloc(size ? size : 1) : nullptr;
+    if (block && !HostHasHeadroom()) {
+        std::free(block);
+        block = nullptr;
+    }
     if (!block) RunError(HeapOverflow, "out of memory (" + std::to_string(size) + " bytes asked)");
     Heap.Blocks.emplace(block, size);
     Heap.InUse += size;

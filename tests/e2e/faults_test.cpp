@@ -269,3 +269,35 @@ TEST(Faults, AnimationFileThatCannotBeCreated) {
         chmod(run.Path("HERO.tvr").c_str(), 0644);
     }
 }
+
+// The host's memory runs out during the capture: the address space of the
+// running program is limited from outside once it waits in the menu, 8 MB
+// above what it holds, and the grid needs 32 MB of blocks (1000 frames of
+// 32006 bytes). The stop is 203, the animation file untouched. (Before,
+// the graphics screen hung waiting for drawing threads that could not
+// start, and then, with one thread, the stack found no room to grow and the
+// program died of SIGSEGV. AddressSanitizer needs far more address space
+// than any such limit leaves.)
+TEST(Faults, MemoryRunsOutDuringTheCapture) {
+#ifdef E2E_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
+#endif
+    Session run;
+    run.Sample();
+    WriteFile(run.Path("make_tvr.cfg"), Settings("HERO", 400, 160, 40, 25));
+    WriteFile(run.Path("HERO.tvr"), OldAnimation);
+    run.ToMenu();
+    std::ifstream status("/proc/" + std::to_string(run.Terminal->Pid()) + "/statm");
+    size_t pages = 0;
+    status >> pages;
+    ASSERT_GT(pages, 0u);
+    rlimit limit{pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + (size_t{8} << 20), RLIM_INFINITY};
+    ASSERT_EQ(prlimit(run.Terminal->Pid(), RLIMIT_AS, &limit, nullptr), 0);
+    run.ToCapture(true);
+    run.Terminal->Text(std::string(400, 'k'));
+    std::optional<int> end = run.Terminal->WaitExit(30000);
+    EXPECT_TRUE(ExitedWith(end, 203)) << DescribeStatus(end) << "\n" << run.Stderr();
+    EXPECT_EQ(run.Stderr().find(RuntimeError(203)), 0u) << run.Stderr();
+    EXPECT_TRUE(TerminalRestored(*run.Terminal));
+    EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
+}
