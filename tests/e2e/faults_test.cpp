@@ -13,6 +13,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -300,4 +301,235 @@ TEST(Faults, MemoryRunsOutDuringTheCapture) {
     EXPECT_EQ(run.Stderr().find(RuntimeError(203)), 0u) << run.Stderr();
     EXPECT_TRUE(TerminalRestored(*run.Terminal));
     EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
+}
+
+bool EndedBySignal(const std::optional<int>& status, int signal) {
+    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
+#ifdef E2E_SANITIZED
+    // The sanitizer's own handler reports the signal and exits.
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
+#endif
+    return false;
+}
+
+// Signals from outside in the menu and during the capture: the orderly
+// ones end with 128 + the signal through the exit path, the fatal ones by
+// the signal itself; the terminal is back either way, the settings file is
+// as it was, and no animation file is written or touched.
+TEST(Faults, SignalsInTheMenuAndDuringTheCapture) {
+    const std::pair<int, const char*> signals[] = {
+        {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}};
+    for (bool capture : {false, true}) {
+        for (bool oldFile : {false, true}) {
+            for (auto [signal, name] : signals) {
+                SCOPED_TRACE(std::string(name) + (capture ? " during the capture" : " in the menu") +
+                             (oldFile ? ", HERO.tvr there" : ""));
+                Session run;
+                run.Sample();
+                const std::string settings = run.File("make_tvr.cfg");
+                if (oldFile) WriteFile(run.Path("HERO.tvr"), OldAnimation);
+                run.ToMenu();
+                if (capture) {
+                    run.ToCapture(oldFile);
+                    run.FrameKeys(3);
+                }
+                run.Terminal->Signal(signal);
+                std::optional<int> status = run.Terminal->WaitExit();
+                bool orderly = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
+                if (orderly) {
+                    EXPECT_TRUE(ExitedWith(status, 128 + signal)) << DescribeStatus(status);
+                } else {
+                    EXPECT_TRUE(EndedBySignal(status, signal)) << DescribeStatus(status);
+                }
+                EXPECT_TRUE(TerminalRestored(*run.Terminal));
+                EXPECT_EQ(run.File("make_tvr.cfg"), settings);
+                if (oldFile) {
+                    EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
+                } else {
+                    EXPECT_FALSE(Exists(run.Path("HERO.tvr")));
+                }
+            }
+        }
+    }
+}
+
+// PC colour 3 (cyan, the bar's background) is the terminal's colour 6.
+bool BarOn(const PtyTerminal& terminal, int item) {
+    VTermScreenCell cell = terminal.Cell(5 + item, 44);
+    return VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 6;
+}
+
+bool NoticeShown(const PtyTerminal& terminal) {
+    for (int row = 0; row < terminal.Rows(); ++row)
+        if (terminal.Row(row).find("80x25") != std::string::npos) return true;
+    return false;
+}
+
+// Resized during the menu: too small, the notice stands and keys wait;
+// back at 80x25 (or larger), the whole screen returns and the keys typed
+// meanwhile have their effect, none lost and none doubled.
+TEST(Faults, ResizedDuringTheMenu) {
+    Session run;
+    run.Sample();
+    const std::string settings = run.File("make_tvr.cfg");
+    run.ToMenu();
+    ASSERT_TRUE(run.Terminal->WaitFor([&] { return BarOn(*run.Terminal, 1); }));
+
+    run.Terminal->Resize(20, 60);
+    ASSERT_TRUE(run.Terminal->WaitFor([&] { return NoticeShown(*run.Terminal); }));
+    EXPECT_TRUE(run.Terminal->WaitFor([&] {
+        for (int row = 0; row < 20; ++row)
+            if (run.Terminal->Row(row).find("60x20") != std::string::npos) return true;
+        return false;
+    }));
+    run.Terminal->Key(VTERM_KEY_DOWN);
+    run.Terminal->Key(VTERM_KEY_DOWN);
+    run.Terminal->Pump(300);
+    EXPECT_TRUE(NoticeShown(*run.Terminal));
+
+    run.Terminal->Resize(30, 100);
+    ASSERT_TRUE(run.Terminal->WaitForText(21, "CONVERT TAVREL")) << run.Terminal->Row(21);
+    EXPECT_TRUE(run.Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker"));
+    EXPECT_TRUE(run.Terminal->WaitFor([&] { return BarOn(*run.Terminal, 3); })) << "the two Downs typed while small";
+
+    run.Terminal->Resize(25, 80);
+    run.Terminal->Key(VTERM_KEY_UP);
+    EXPECT_TRUE(run.Terminal->WaitFor([&] { return BarOn(*run.Terminal, 2); }));
+    EXPECT_TRUE(run.Terminal->WaitForText(21, "CONVERT TAVREL"));
+    run.Terminal->Key(VTERM_KEY_ESCAPE);
+    std::optional<int> status = run.Terminal->WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+    EXPECT_TRUE(TerminalRestored(*run.Terminal));
+    EXPECT_EQ(run.File("make_tvr.cfg"), settings);
+}
+
+// Resized during the capture, down below 80x25 and up again: every frame
+// still takes exactly one key, and the file is the golden one.
+TEST(Faults, ResizedDuringTheCapture) {
+    Session run;
+    run.Sample();
+    run.ToMenu();
+    run.ToCapture(false);
+    run.FrameKeys(2);
+    run.Terminal->Resize(12, 40);
+    ASSERT_TRUE(run.Terminal->WaitFor([&] { return NoticeShown(*run.Terminal); }));
+    run.FrameKeys(3);  // they wait
+    run.Terminal->Pump(300);
+    EXPECT_FALSE(Exists(run.Path("HERO.tvr")));
+    run.Terminal->Resize(40, 132);
+    run.Terminal->Pump(300);
+    EXPECT_FALSE(NoticeShown(*run.Terminal));
+    run.Terminal->Resize(25, 80);
+    run.FrameKeys(3);
+    std::optional<int> status = run.Terminal->WaitExit(20000);
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << run.Stderr();
+    EXPECT_EQ(run.File("HERO.tvr"), ReadFile(SAMPLE_GOLDEN));
+    EXPECT_TRUE(TerminalRestored(*run.Terminal));
+}
+
+// Started in a terminal smaller than 80x25: the notice, and the keys typed
+// wait; once it is large enough the program goes on from where they lead.
+TEST(Faults, StartedInATerminalThatIsTooSmall) {
+    Session run;
+    run.Start({}, 24, 79);
+    ASSERT_TRUE(run.Terminal->WaitFor([&] { return NoticeShown(*run.Terminal); }));
+    run.Terminal->Text("x");  // leaves the title screen
+    run.Terminal->Key(VTERM_KEY_DOWN);
+    run.Terminal->Pump(300);
+    EXPECT_TRUE(NoticeShown(*run.Terminal));
+    run.Terminal->Resize(25, 80);
+    ASSERT_TRUE(run.Terminal->WaitForText(21, "CONVERT TAVREL")) << run.Terminal->Row(21);
+    EXPECT_TRUE(run.Terminal->WaitFor([&] { return BarOn(*run.Terminal, 2); }));
+    run.Terminal->Key(VTERM_KEY_ESCAPE);
+    std::optional<int> status = run.Terminal->WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+    EXPECT_TRUE(TerminalRestored(*run.Terminal));
+    EXPECT_FALSE(Exists(run.Path("make_tvr.cfg")));
+}
+
+// Locales that are not UTF-8: the screens come in plain bytes the terminal
+// can show (nothing above 7Fh is sent), and the program works as ever. A
+// terminal it cannot drive is refused at once with one line, and nothing
+// of the user's is touched.
+TEST(Faults, LocalesThatAreNotUtf8AndTerminalsThatCannotBeDriven) {
+    struct Case {
+        std::vector<std::string> Environment;
+        bool Refused;
+    };
+    const Case cases[] = {
+        {{"TERM=xterm-256color", "LC_ALL=C"}, false},
+        {{"TERM=xterm-256color", "LANG=POSIX"}, false},
+        {{"TERM=xterm", "LC_ALL=en_US.ISO-8859-1"}, false},
+        {{"TERM=dumb", "LC_ALL=C.UTF-8"}, true},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& variable : c.Environment) name += variable + " ";
+        SCOPED_TRACE(name);
+        Session run;
+        run.Sample();
+        const std::string settings = run.File("make_tvr.cfg");
+        WriteFile(run.Path("HERO.tvr"), OldAnimation);
+        std::vector<std::string> environment = c.Environment;
+        environment.insert(environment.end(), {"HOME=" + run.Dir.Path, "PATH=/usr/bin:/bin"});
+        for (const char* sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+            if (const char* value = std::getenv(sanitizer)) environment.push_back(std::string(sanitizer) + "=" + value);
+        run.Start(environment);
+        if (c.Refused) {
+            std::optional<int> status = run.Terminal->WaitExit();
+            EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << DescribeStatus(status);
+            EXPECT_EQ(CountLines(run.Stderr()), 1) << run.Stderr();
+            EXPECT_EQ(run.Terminal->Output().find('\x1b'), std::string::npos);
+        } else {
+            ASSERT_TRUE(run.Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << run.Terminal->Row(2);
+            run.Terminal->Text("x");
+            ASSERT_TRUE(run.Terminal->WaitForText(21, "CONVERT TAVREL")) << run.Terminal->Row(21);
+            run.Terminal->Key(VTERM_KEY_ESCAPE);
+            std::optional<int> status = run.Terminal->WaitExit();
+            EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+            EXPECT_TRUE(TerminalRestored(*run.Terminal));
+            size_t high = 0;
+            for (unsigned char byte : run.Terminal->Output()) high += byte >= 0x80;
+            EXPECT_EQ(high, 0u) << "bytes above 7Fh sent to a terminal that is not UTF-8";
+        }
+        EXPECT_EQ(run.File("make_tvr.cfg"), settings);
+        EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
+    }
+}
+
+// Whether the program has ended, leaving it to WaitExit to reap.
+bool Ended(const PtyTerminal& terminal) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(terminal.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == terminal.Pid();
+}
+
+// A terminal that sends garbage: random bytes (escape sequences cut short,
+// invalid UTF-8, controls, Ctrl-C, resizes between them) at every screen
+// the keys lead to. The program must keep up and end only in one of its
+// own ways, never by a signal, with the terminal back.
+TEST(Faults, GarbageFromTheTerminal) {
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Session run;
+        run.Sample();
+        run.StartAtTitle();
+        std::mt19937 random(seed);
+        for (int chunk = 0; chunk < 80 && !Ended(*run.Terminal); ++chunk) {
+            std::string bytes(64, '\0');
+            for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+            run.Terminal->Raw(bytes);
+            if (chunk % 16 == 7) run.Terminal->Resize(25 + chunk % 3, 80 + chunk % 5);
+            run.Terminal->Pump(30);
+        }
+        run.Terminal->Signal(SIGTERM);
+        std::optional<int> status = run.Terminal->WaitExit(20000);
+        ASSERT_TRUE(status.has_value()) << "did not end";
+        EXPECT_TRUE(WIFEXITED(*status)) << DescribeStatus(status) << "\n" << run.Stderr();
+        if (WIFEXITED(*status)) {
+            int code = WEXITSTATUS(*status);
+            EXPECT_TRUE(code == 0 || code == 255 || code == 128 + SIGTERM || code == 78) << code << run.Stderr();
+        }
+        EXPECT_TRUE(TerminalRestored(*run.Terminal));
+    }
 }
