@@ -3,10 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh build
+mkdir -p build
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > build.configure.log 2>&1 || {
+  cat build.configure.log; exit 1; }
+cmake --build build -j "$(nproc)" --target make_tvr make_sample
 mkdir -p build/demo
-if [ -x build/make_sample ]; then
-  (cd build/demo && ../make_sample)
-fi
 cd build/demo
+# The sample is made once; settings edited in the demo folder are kept.
+if [ ! -e HERO.PCX ] || [ ! -e make_tvr.cfg ]; then
+  ../make_sample
+fi
 exec ../make_tvr

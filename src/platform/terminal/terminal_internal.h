@@ -1,0 +1,24 @@
+// Shared between the parts of the terminal front end.
+#pragma once
+#include <string>
+
+// Why the terminal named term cannot be driven, or "" when it can. Looks the
+// type up without touching the terminal.
+std::string TerminalProblem(const char* term);
+
+// Control strings of the terminal's type, "" when it has none (padding
+// removed, so they can be written as they are).
+std::string TerminalString(const char* capability);
+
+// The screen: set up once the terminal library runs.
+void StartScreen(bool unicode);
+// Draws what changed: the text page, the graphics screen, or the notice
+// that the terminal is too small.
+void PresentScreen();
+// The next present draws everything again (after a resize).
+void InvalidateScreen();
+bool ScreenLargeEnough();
+// Removes pixel images that would outlive the text under them.
+void ClearPixelImages();
+// Bytes that remove pixel images, for the emergency restore ("" if none).
+std::string PixelImageReset();

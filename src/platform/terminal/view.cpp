@@ -1,0 +1,45 @@
+#include "view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+GraphicsView Sized(double zoom, int deviceWidth, int deviceHeight, int centerX, int centerY) {
+    if (zoom >= 1) zoom = std::floor(zoom);
+    int width = std::clamp(static_cast<int>(deviceWidth / zoom), 1, ScreenWidth);
+    int height = std::clamp(static_cast<int>(deviceHeight / zoom), 1, ScreenHeight);
+    int left = std::clamp(centerX - width / 2, 0, ScreenWidth - width);
+    int top = std::clamp(centerY - height / 2, 0, ScreenHeight - height);
+    return GraphicsView{left, top, width, height, zoom};
+}
+
+}  // namespace
+
+GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const GraphicsFocus& focus, double maxZoom) {
+    deviceWidth = std::max(deviceWidth, 1);
+    deviceHeight = std::max(deviceHeight, 1);
+    double whole = std::min(static_cast<double>(deviceWidth) / ScreenWidth,
+                            static_cast<double>(deviceHeight) / ScreenHeight);
+    GraphicsView wholeView{0, 0, ScreenWidth, ScreenHeight, whole >= 1 ? std::floor(whole) : whole};
+    if (!focus.Valid || whole >= maxZoom) return wholeView;
+
+    // The outline as it lies on the screen; one wholly off the screen
+    // leaves nothing to keep in view.
+    int x1 = std::max(std::min(focus.X1, focus.X2), 0);
+    int x2 = std::min(std::max(focus.X1, focus.X2), ScreenWidth - 1);
+    int y1 = std::max(std::min(focus.Y1, focus.Y2), 0);
+    int y2 = std::min(std::max(focus.Y1, focus.Y2), ScreenHeight - 1);
+    if (x1 > x2 || y1 > y2) return wholeView;
+
+    int width = x2 - x1 + 1;
+    int height = y2 - y1 + 1;
+    // Room around the frame so its outline reads as an outline.
+    int marginX = 4 + width / 4;
+    int marginY = 4 + height / 4;
+    double fit = std::min(static_cast<double>(deviceWidth) / (width + 2 * marginX),
+                          static_cast<double>(deviceHeight) / (height + 2 * marginY));
+    double zoom = std::max(std::min(fit, maxZoom), whole);
+    if (zoom <= whole) return wholeView;
+    return Sized(zoom, deviceWidth, deviceHeight, (x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2);
+}

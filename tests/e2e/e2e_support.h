@@ -1,0 +1,51 @@
+// Checks shared by the end-to-end tests.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <optional>
+#include <string>
+
+#include "pty_terminal.h"
+
+// What the shell had on the screen before the program started.
+inline constexpr const char* ShellLine = "user@host:~/sprites$ run it";
+
+inline void ShowShell(PtyTerminal& terminal) { terminal.Show(std::string(ShellLine) + "\r\n"); }
+
+// The terminal is as the user had it: cooked line settings, the cursor on,
+// the normal screen with what the shell had shown, cursor keys in their
+// normal mode.
+inline testing::AssertionResult TerminalRestored(PtyTerminal& terminal) {
+    struct termios settings = terminal.LineSettings();
+    if ((settings.c_lflag & (ICANON | ECHO | ISIG)) != (ICANON | ECHO | ISIG))
+        return testing::AssertionFailure() << "line settings are not cooked (c_lflag " << std::hex
+                                           << settings.c_lflag << ")";
+    if (!(settings.c_iflag & ICRNL) || !(settings.c_oflag & OPOST))
+        return testing::AssertionFailure() << "input or output processing is off";
+    if (terminal.AltScreen()) return testing::AssertionFailure() << "still on the alternate screen";
+    if (!terminal.CursorVisible()) return testing::AssertionFailure() << "the cursor is hidden";
+    if (terminal.Row(0) != ShellLine)
+        return testing::AssertionFailure() << "the shell's screen is not back; row 1 reads \"" << terminal.Row(0)
+                                           << "\"";
+    std::string up = terminal.KeyBytes(VTERM_KEY_UP);
+    if (up != "\x1b[A") return testing::AssertionFailure() << "cursor keys are left in application mode";
+    return testing::AssertionSuccess();
+}
+
+inline std::string DescribeStatus(const std::optional<int>& status) {
+    if (!status) return "did not end in time";
+    if (WIFEXITED(*status)) return "exit code " + std::to_string(WEXITSTATUS(*status));
+    if (WIFSIGNALED(*status)) return "signal " + std::to_string(WTERMSIG(*status));
+    return "status " + std::to_string(*status);
+}
+
+inline bool ExitedWith(const std::optional<int>& status, int code) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+inline int CountLines(const std::string& text) {
+    int lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}

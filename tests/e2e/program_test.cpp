@@ -1,0 +1,257 @@
+// The whole program as a user meets it: keys typed at a terminal, the screen
+// read back cell by cell, the files and the exit status afterwards.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "e2e_support.h"
+
+namespace {
+
+// PC colour numbers as the terminal's 16 indexed colours (PC 1 is blue,
+// ANSI 4; PC 4 is red, ANSI 1).
+constexpr int TerminalColor[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+const std::string HeroSettings = std::string("\x04HERO\0\0\0\0\0\0\0\0\x10\0\x08\0\xA0\0\x64\0\x02\0\x01\0\x01\x01\x05\0", 29);
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Colours of a 1-based PC cell, as PC colour numbers (-1 when not indexed).
+struct CellColors {
+    int Foreground, Background;
+};
+CellColors ColorsAt(const PtyTerminal& terminal, int column, int row) {
+    VTermScreenCell cell = terminal.Cell(row - 1, column - 1);
+    auto pc = [](const VTermColor& color) {
+        if (!VTERM_COLOR_IS_INDEXED(&color)) return -1;
+        for (int c = 0; c < 16; ++c)
+            if (TerminalColor[c] == color.indexed.idx) return c;
+        return -1;
+    };
+    return {pc(cell.fg), pc(cell.bg)};
+}
+
+// Every cell of a row's span has these colours; a blank's foreground may be
+// anything, since nothing of it shows.
+testing::AssertionResult SpanColors(const PtyTerminal& terminal, int row, int first, int last, int foreground,
+                                    int background) {
+    for (int column = first; column <= last; ++column) {
+        CellColors colors = ColorsAt(terminal, column, row);
+        bool blank = terminal.Character(row - 1, column - 1) == ' ';
+        if (colors.Background != background || (!blank && colors.Foreground != foreground))
+            return testing::AssertionFailure() << "cell (" << column << ", " << row << ") shows " << colors.Foreground
+                                               << " on " << colors.Background << ", expected " << foreground
+                                               << " on " << background;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The text of a 1-based span of a row, in UTF-8.
+std::string Span(const PtyTerminal& terminal, int row, int first, int last) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+        uint32_t c = terminal.Character(row - 1, column - 1);
+        if (c < 0x80) {
+            text += static_cast<char>(c ? c : ' ');
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+struct Session {
+    ScratchDir Dir;
+    PtyTerminal Terminal;
+
+    void Start() {
+        ShowShell(Terminal);
+        Terminal.Start({{MAKE_TVR_BINARY}, XtermEnvironment(Dir.Path), Dir.Path, Dir.Path + "/stderr", ""});
+        ASSERT_TRUE(Terminal.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << Terminal.Row(2);
+    }
+    void ToMenu() {
+        Terminal.Text("x");
+        ASSERT_TRUE(Terminal.WaitForText(21, "CONVERT TAVREL")) << Terminal.Row(21);
+    }
+    // The bar goes down as far as it can, to the convert item.
+    void Convert() {
+        for (int i = 0; i < 16; ++i) Terminal.Key(VTERM_KEY_DOWN);
+        Terminal.Key(VTERM_KEY_ENTER);
+    }
+    std::string File(const std::string& name) const { return ReadFile(Dir.Path + "/" + name); }
+    std::string Stderr() const { return File("stderr"); }
+};
+
+}  // namespace
+
+TEST(Program, TitleScreenAndMenu) {
+    Session s;
+    s.Start();
+    // The title in black on light grey from column 20 of row 3, the shaded
+    // background in blue on black, the status row on light grey.
+    EXPECT_EQ(Span(s.Terminal, 3, 20, 60), "DWX Advanture Making Tool :: Tavrel Maker");
+    EXPECT_TRUE(SpanColors(s.Terminal, 3, 20, 60, 0, 7));
+    EXPECT_EQ(Span(s.Terminal, 1, 1, 3), "\u2591\u2591\u2591");
+    EXPECT_TRUE(SpanColors(s.Terminal, 1, 1, 80, 1, 0));
+    EXPECT_EQ(Span(s.Terminal, 25, 1, 29), "  ENTER-Continue  ESC-Cancel ");
+    EXPECT_TRUE(SpanColors(s.Terminal, 25, 3, 7, 4, 7));
+    EXPECT_TRUE(SpanColors(s.Terminal, 25, 8, 16, 0, 7));
+    EXPECT_TRUE(SpanColors(s.Terminal, 25, 71, 78, 10, 7));
+
+    s.ToMenu();
+    std::string doubleLine;
+    for (int i = 0; i < 30; ++i) doubleLine += "\u2550";
+    EXPECT_EQ(Span(s.Terminal, 6, 24, 55), "\u2554" + doubleLine + "\u2557");
+    EXPECT_EQ(Span(s.Terminal, 7, 24, 55), "\u2551 FILE NAME(*.PCX)             \u2551");
+    EXPECT_EQ(Span(s.Terminal, 8, 26, 46), "X START             0");
+    EXPECT_EQ(Span(s.Terminal, 17, 26, 50), "ENABLE ALL HEADER   FALSE");
+    EXPECT_EQ(Span(s.Terminal, 22, 26, 53), "CONVERT TAVREL      EXCUTION");
+    EXPECT_EQ(Span(s.Terminal, 16, 24, 25), "\u2560\u2550");
+    // The bar: white on cyan over columns 45-54 of row 7 only.
+    EXPECT_TRUE(SpanColors(s.Terminal, 7, 45, 54, 15, 3));
+    EXPECT_TRUE(SpanColors(s.Terminal, 7, 26, 42, 7, 1));
+    EXPECT_TRUE(SpanColors(s.Terminal, 19, 46, 46, 8, 1)) << "TIME GAP greyed while the header is off";
+
+    s.Terminal.Key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(s.Terminal.WaitFor([&] { return ColorsAt(s.Terminal, 45, 8).Background == 3; }));
+    EXPECT_TRUE(SpanColors(s.Terminal, 7, 45, 54, 7, 1));
+
+    s.Terminal.Key(VTERM_KEY_ESCAPE);
+    std::optional<int> status = s.Terminal.WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+    EXPECT_FALSE(Exists(s.Dir.Path + "/make_tvr.cfg")) << "Esc saves nothing";
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
+
+TEST(Program, EditsThenReportsTheMissingPicture) {
+    Session s;
+    s.Start();
+    s.ToMenu();
+    // The name: Enter opens the field, four letters, Enter.
+    s.Terminal.Key(VTERM_KEY_ENTER);
+    s.Terminal.Text("HERO");
+    s.Terminal.Key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.Terminal.WaitFor([&] { return Span(s.Terminal, 7, 46, 53) == "HERO    "; }));
+    // X SIZE: a hexadecimal number.
+    s.Terminal.Key(VTERM_KEY_DOWN);
+    s.Terminal.Key(VTERM_KEY_DOWN);
+    s.Terminal.Key(VTERM_KEY_DOWN);
+    s.Terminal.Key(VTERM_KEY_ENTER);
+    s.Terminal.Text("$20");
+    s.Terminal.Key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(s.Terminal.WaitFor([&] { return Span(s.Terminal, 10, 46, 53) == "32      "; }))
+        << Span(s.Terminal, 10, 46, 53);
+
+    s.Convert();
+    ASSERT_TRUE(s.Terminal.WaitForText(16, "HERO.PCX not found"));
+    EXPECT_EQ(Span(s.Terminal, 17, 31, 48), "HERO.PCX not found");
+    EXPECT_TRUE(SpanColors(s.Terminal, 17, 28, 51, 15, 4));
+    const std::string expected =
+        std::string("\x04HERO\0\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 29);
+    EXPECT_EQ(s.File("make_tvr.cfg"), expected);
+
+    s.Terminal.Text("q");
+    std::optional<int> status = s.Terminal.WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+    EXPECT_FALSE(Exists(s.Dir.Path + "/HERO.tvr"));
+}
+
+TEST(Program, OverwriteWarningEscKeepsTheFileAnyOtherKeyReplacesIt) {
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "overwrite" : "Esc");
+        Session s;
+        ASSERT_EQ(std::system(("cd '" + s.Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
+        const std::string old = "an older animation file, longer than none";
+        WriteFile(s.Dir.Path + "/hero.tvr", old);
+        s.Start();
+        s.ToMenu();
+        s.Convert();
+        ASSERT_TRUE(s.Terminal.WaitForText(14, "WARNING : HERO.TVR already exist")) << s.Terminal.Row(14);
+        EXPECT_TRUE(SpanColors(s.Terminal, 15, 22, 53, 15, 4));
+        EXPECT_TRUE(SpanColors(s.Terminal, 16, 22, 53, 10, 4));
+        if (!overwrite) {
+            s.Terminal.Key(VTERM_KEY_ESCAPE);
+            std::optional<int> status = s.Terminal.WaitExit();
+            EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+            EXPECT_EQ(s.File("hero.tvr"), old);
+        } else {
+            s.Terminal.Key(VTERM_KEY_RIGHT);
+            for (int frame = 0; frame < 8; ++frame) s.Terminal.Text(" ");
+            std::optional<int> status = s.Terminal.WaitExit(20000);
+            EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+            EXPECT_EQ(s.File("hero.tvr"), ReadFile(SAMPLE_GOLDEN));
+        }
+        EXPECT_TRUE(TerminalRestored(s.Terminal));
+    }
+}
+
+TEST(Program, ConvertsTheBundledSample) {
+    Session s;
+    ASSERT_EQ(std::system(("cd '" + s.Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
+    const std::string settings = s.File("make_tvr.cfg");
+    s.Start();
+    s.ToMenu();
+    s.Convert();
+    // The picture replaces the text screen: the bar's row is gone.
+    ASSERT_TRUE(s.Terminal.WaitFor([&] { return s.Terminal.Row(21).find("CONVERT TAVREL") == std::string::npos; }));
+    for (int frame = 0; frame < 8; ++frame) {
+        EXPECT_FALSE(Exists(s.Dir.Path + "/HERO.tvr")) << "written only after the last frame";
+        s.Terminal.Pump(50);
+        if (frame % 2)
+            s.Terminal.Key(VTERM_KEY_UP);
+        else
+            s.Terminal.Text("a");
+    }
+    std::optional<int> status = s.Terminal.WaitExit(20000);
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+    EXPECT_EQ(s.File("HERO.tvr"), ReadFile(SAMPLE_GOLDEN));
+    EXPECT_EQ(s.File("make_tvr.cfg"), settings);
+    EXPECT_GE(s.Terminal.Bells(), 1);
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
+
+TEST(Program, CtrlCActsAtTheNextFieldEdit) {
+    Session s;
+    WriteFile(s.Dir.Path + "/make_tvr.cfg", HeroSettings);
+    s.Start();
+    s.ToMenu();
+    s.Terminal.Raw("\x03");
+    s.Terminal.Pump(100);
+    // The break reaches the menu as the first half of a key; Enter completes
+    // it, the next Enter opens the field, and the field's first output acts.
+    s.Terminal.Key(VTERM_KEY_ENTER);
+    s.Terminal.Key(VTERM_KEY_ENTER);
+    std::optional<int> status = s.Terminal.WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 255)) << DescribeStatus(status);
+    EXPECT_NE(s.Stderr().find("^C"), std::string::npos) << s.Stderr();
+    EXPECT_EQ(s.File("make_tvr.cfg"), HeroSettings);
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
+
+TEST(Program, SigtermInTheMenuRestoresTheTerminal) {
+    Session s;
+    WriteFile(s.Dir.Path + "/make_tvr.cfg", HeroSettings);
+    s.Start();
+    s.ToMenu();
+    s.Terminal.Signal(SIGTERM);
+    std::optional<int> status = s.Terminal.WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << DescribeStatus(status);
+    EXPECT_EQ(s.File("make_tvr.cfg"), HeroSettings);
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
