@@ -8,7 +8,10 @@
 
 inline constexpr int64_t NoDeadline = INT64_MAX;
 inline constexpr int64_t RetracePeriodNs = 1000000000LL / 70;  // 70 Hz display
-inline constexpr int64_t RetraceLengthNs = 1000000LL;          // retrace at the start of each frame
+// The vertical retrace pulse at the start of each frame: two scan lines of
+// the 70 Hz modes, as on the VGA. A program that waits for the end of the
+// retrace after acting on its start then rarely has to sleep a second time.
+inline constexpr int64_t RetraceLengthNs = 64000LL;
 
 struct FrontEnd {
     // Shows what changed since the last call.

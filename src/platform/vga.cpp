@@ -55,7 +55,9 @@ uint8_t ReadInputStatus() {
         frontEnd.Present();
         while (frontEnd.Now() < edge) frontEnd.Wait(edge);
         now = frontEnd.Now();
-        bit = InRetrace(now);
+        // A wait for the start of a retrace ends in it, even when the wake
+        // comes after the short pulse: a late wake must not cost a frame.
+        bit = InRetrace(now) || InRetrace(edge);
     }
     Watch.HaveRead = true;
     Watch.LastBit = bit;

@@ -2,7 +2,9 @@
 // mask, the colour (DAC) registers, the 16 palette registers, the video mode
 // and the input status register with its vertical retrace bit.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int PlaneSize = 65536;
 inline constexpr int PlaneCount = 4;
@@ -47,6 +49,28 @@ inline void VideoStore(uint16_t offset, uint8_t value) {
     if (mask & 4) Vga.Planes[2][offset] = value;
     if (mask & 8) Vga.Planes[3][offset] = value;
     ++Vga.ChangeCount;
+}
+
+// A string store at segment A000h (rep movsb): bytes[k] goes to offset + k,
+// the offset wrapping at 64 KiB, in every plane enabled in the map mask. The
+// planes and ChangeCount end as count VideoStores would leave them, at the
+// cost of one copy per plane.
+inline void VideoStoreString(uint16_t offset, const uint8_t* bytes, int count) {
+    if (count <= 0) return;
+    Vga.ChangeCount += static_cast<uint32_t>(count);
+    if (count > PlaneSize) {
+        // Only the last 64 KiB survive; the earlier bytes are overwritten.
+        bytes += count - PlaneSize;
+        offset = static_cast<uint16_t>(offset + (count - PlaneSize));
+        count = PlaneSize;
+    }
+    int first = std::min(count, PlaneSize - offset);
+    uint8_t mask = Vga.MapMask;
+    for (int p = 0; p < PlaneCount; ++p) {
+        if (!(mask & (1 << p))) continue;
+        std::memcpy(Vga.Planes[p] + offset, bytes, static_cast<size_t>(first));
+        std::memcpy(Vga.Planes[p], bytes + first, static_cast<size_t>(count - first));
+    }
 }
 
 inline uint8_t PlaneByte(int plane, uint16_t offset) { return Vga.Planes[plane & 3][offset]; }

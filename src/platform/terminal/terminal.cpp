@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -43,6 +44,9 @@ struct TerminalState {
     int WakeWrite = -1;
     std::deque<PcKeyEvent> Queue;  // keys taken from the terminal, not yet in the BIOS buffer
     KeyDecoder Decoder;
+    // Whether the terminal library may hold input it has read but not yet
+    // handed out: until a take has found it empty.
+    bool LibraryMayHoldInput = true;
 };
 TerminalState Terminal;
 
@@ -223,12 +227,14 @@ void Push(const PcKeyEvent* events, int count) {
 
 // Moves what the terminal library has into the queue.
 void TakeInput() {
+    Terminal.LibraryMayHoldInput = true;
     while (Terminal.Queue.size() < QueueLimit) {
         wint_t value = 0;
         int result = wget_wch(stdscr, &value);
         if (result == ERR) {
             PcKeyEvent lone[1];
             Push(lone, FinishTerminalInput(Terminal.Decoder, lone));
+            Terminal.LibraryMayHoldInput = false;
             return;
         }
         TerminalInput input{};
@@ -302,38 +308,40 @@ bool TakeAndDeliver() {
     return DeliverKeys();
 }
 
-// Sleeps until the terminal or a signal has something, or the deadline.
-void Sleep(int64_t deadline) {
+// Sleeps until the terminal or a signal has something, or the deadline (a
+// deadline that has passed only looks). Gives whether there is something.
+bool Sleep(int64_t deadline) {
     pollfd fds[2] = {{Terminal.WakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     nfds_t count = Terminal.Queue.size() < QueueLimit ? 2 : 1;
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline != NoDeadline) {
-        int64_t left = deadline - TerminalNow();
-        if (left <= 0) return;
+        int64_t left = std::max<int64_t>(deadline - TerminalNow(), 0);
         timeout.tv_sec = static_cast<time_t>(left / 1000000000LL);
         timeout.tv_nsec = static_cast<long>(left % 1000000000LL);
         wait = &timeout;
     }
-    if (ppoll(fds, count, wait, nullptr) <= 0) return;
+    if (ppoll(fds, count, wait, nullptr) <= 0) return false;
     short input = fds[1].revents;
     int pending = 0;
     bool ended = (input & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (!ended && (input & POLLIN) && ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending == 0) ended = true;
     // The terminal has gone away: no key can come any more.
     if (ended) Halt(128 + SIGHUP);
+    return true;
 }
 
 void TerminalPresent() {
     if (Terminal.Active) PresentScreen();
 }
 
+// The program waits many times a frame (key tests, the retrace signal):
+// input and signals are taken only where a poll finds some, or where keys
+// were left over, so that a wait costs one system call.
 void TerminalWait(int64_t deadline) {
     if (!Terminal.Active) return;
-    if (TakeAndDeliver()) return;
-    if (deadline != NoDeadline && TerminalNow() >= deadline) return;
-    Sleep(deadline);
-    TakeAndDeliver();
+    if ((!Terminal.Queue.empty() || Terminal.LibraryMayHoldInput) && TakeAndDeliver()) return;
+    if (Sleep(deadline)) TakeAndDeliver();
 }
 
 bool TerminalCanShowGraphics() { return true; }
@@ -401,6 +409,11 @@ void PowerOn() {
     SCREEN* screen = newterm(term, stdout, stdin);
     if (screen == nullptr) Refuse(std::string("cannot drive the terminal \"") + term + "\"");
     set_term(screen);
+    // Until the screen has once been left and taken back, the library sends
+    // out every cursor movement with a write of its own: an update of two
+    // cells took four writes. Leaving before anything is shown costs one
+    // switch of the screen and back.
+    endwin();
     PrepareEmergencyReset("");
     raw();  // Ctrl-C arrives as a key, to act as Ctrl-Break
     noecho();

@@ -219,14 +219,20 @@ void DrawTextCell(int index) {
 
 void PresentText() {
     bool changed = false;
-    for (int i = 0; i < TextColumns * TextRows; ++i) {
-        if (Screen.ShadowValid && Screen.Shadow[i * 2] == TextMemory[i * 2] &&
-            Screen.Shadow[i * 2 + 1] == TextMemory[i * 2 + 1])
-            continue;
-        DrawTextCell(i);
-        changed = true;
+    constexpr int RowBytes = TextColumns * 2;
+    for (int row = 0; row < TextRows; ++row) {
+        // Most rows are as they were: one comparison passes each of them.
+        const int first = row * RowBytes;
+        if (Screen.ShadowValid && std::memcmp(Screen.Shadow + first, TextMemory + first, RowBytes) == 0) continue;
+        for (int i = row * TextColumns; i < (row + 1) * TextColumns; ++i) {
+            if (Screen.ShadowValid && Screen.Shadow[i * 2] == TextMemory[i * 2] &&
+                Screen.Shadow[i * 2 + 1] == TextMemory[i * 2 + 1])
+                continue;
+            DrawTextCell(i);
+            changed = true;
+        }
+        std::memcpy(Screen.Shadow + first, TextMemory + first, RowBytes);
     }
-    std::memcpy(Screen.Shadow, TextMemory, TextMemorySize);
     Screen.ShadowValid = true;
 
     CursorState cursor{BiosCursorVisible() && Bios.CursorRow < TextRows && Bios.CursorColumn < TextColumns,
@@ -236,6 +242,9 @@ void PresentText() {
     if (!changed) return;
     Screen.Cursor = cursor;
     Screen.CursorKnown = true;
+    // A hidden cursor may stay wherever the update left it: no movement
+    // is sent for it.
+    leaveok(stdscr, cursor.Visible ? FALSE : TRUE);
     wmove(stdscr, cursor.Row, cursor.Column);
     SetCursorMode(cursor.Visible ? 1 : 0);
     wnoutrefresh(stdscr);

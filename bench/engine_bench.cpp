@@ -1,0 +1,204 @@
+// The emulated machine and the conversion: decoding pictures, grabbing
+// frames, writing the animation file, and the single stores everything is
+// built on.
+#include <unistd.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "conversion/frame_capture.h"
+#include "conversion/pcx_loader.h"
+#include "conversion/settings_file.h"
+#include "platform/scripted.h"
+#include "platform/text_memory.h"
+#include "platform/vga.h"
+#include "support/bench_support.h"
+#include "textui/screen.h"
+
+namespace {
+
+using namespace bench;
+
+struct Picture {
+    std::string Path;
+    PlaneLines Lines;
+    size_t FileBytes;
+};
+
+Picture MakePicture(const std::string& name, const PlaneLines& lines, const std::vector<uint8_t>& file) {
+    return Picture{WriteScratchFile(name, file), lines, file.size()};
+}
+
+Picture MakePicture(const std::string& name, const PlaneLines& lines) { return MakePicture(name, lines, EncodePcx(lines)); }
+
+// A benchmark that measured a wrong decode would be worthless: the planes
+// must hold the picture afterwards.
+void CheckDecoded(const Picture& picture) {
+    for (int line = 0; line < PictureLines; ++line)
+        for (int plane = 0; plane < 4; ++plane)
+            for (int i = 0; i < PlaneLineBytes; ++i)
+                if (PlaneByte(plane, static_cast<uint16_t>(line * PlaneLineBytes + i)) !=
+                    picture.Lines[(line * 4 + plane) * PlaneLineBytes + i])
+                    throw std::runtime_error(picture.Path + " decoded wrongly");
+}
+
+void RunLoadPcx(benchmark::State& state, const Picture& picture) {
+    StartMachine(true);
+    LoadPcx(picture.Path);
+    CheckDecoded(picture);
+    for (auto _ : state) {
+        LoadPcx(picture.Path);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * picture.FileBytes));
+    state.counters["file_bytes"] = static_cast<double>(picture.FileBytes);
+    state.counters["pixels/s"] = benchmark::Counter(PicturePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_LoadPcx_LongRuns(benchmark::State& state) {
+    static const Picture picture = MakePicture("BANDS.PCX", BandedPicture());
+    RunLoadPcx(state, picture);
+}
+BENCHMARK(BM_LoadPcx_LongRuns)->Apply(Reported);
+
+void BM_LoadPcx_Noise(benchmark::State& state) {
+    static const Picture picture = MakePicture("NOISE.PCX", NoisePicture(0x2545F491));
+    RunLoadPcx(state, picture);
+}
+BENCHMARK(BM_LoadPcx_Noise)->Apply(Reported);
+
+void BM_LoadPcx_WorstCase(benchmark::State& state) {
+    static const Picture picture = [] {
+        WorstCase worst = WorstCasePicture(0x9E3779B9);
+        return MakePicture("WORST.PCX", worst.Lines, worst.File);
+    }();
+    RunLoadPcx(state, picture);
+}
+BENCHMARK(BM_LoadPcx_WorstCase)->Apply(Reported);
+
+// A grid of frames over the noise picture, every frame with its position
+// and the file with its header: the most bytes a grid of this size writes.
+void SetGrid(int16_t xSize, int16_t ySize, int16_t xNumber, int16_t yNumber) {
+    SetFileName("BENCH");
+    ConversionSettings.XStart = 0;
+    ConversionSettings.YStart = 0;
+    ConversionSettings.XSize = xSize;
+    ConversionSettings.YSize = ySize;
+    ConversionSettings.XNumber = xNumber;
+    ConversionSettings.YNumber = yNumber;
+    ConversionSettings.XCoord = 160;
+    ConversionSettings.YCoord = 100;
+    ConversionSettings.EnableAllHeader = 1;
+    ConversionSettings.EnableHeader = 1;
+    ConversionSettings.TimeGap = 5;
+    ConversionSettings.WaitGap = 0;
+}
+
+void PrepareCapture(int16_t xSize, int16_t ySize, int16_t xNumber, int16_t yNumber) {
+    static const Picture picture = MakePicture("GRID.PCX", NoisePicture(0x1234567));
+    if (chdir(ScratchDirectory().c_str()) != 0) throw std::runtime_error("cannot enter the scratch directory");
+    StartMachine(true);
+    LoadPcx(picture.Path);
+    SetGrid(xSize, ySize, xNumber, yNumber);
+}
+
+void ScriptFrameKeys(int frames) {
+    for (int i = 0; i < frames; ++i) ScriptKey('k');
+}
+
+long FileLength(const char* name) {
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file) return -1;
+    std::fseek(file, 0, SEEK_END);
+    long length = std::ftell(file);
+    std::fclose(file);
+    return length;
+}
+
+// Capture with one scripted key per frame, then the file.
+void RunCaptureAndWrite(benchmark::State& state, int16_t xSize, int16_t ySize, int16_t xNumber, int16_t yNumber) {
+    PrepareCapture(xSize, ySize, xNumber, yNumber);
+    int frames = xNumber * yNumber;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetFrameCapture();
+        ScriptFrameKeys(frames);
+        state.ResumeTiming();
+        int code = RunScripted([] {
+            CaptureFrames();
+            WriteAnimationFile();
+        });
+        if (code != -1) state.SkipWithError("the capture ended the program");
+    }
+    long length = FileLength("BENCH.tvr");
+    if (length != 3 + frames * (4 + BlockSize)) state.SkipWithError("the animation file has the wrong length");
+    state.SetBytesProcessed(state.iterations() * length);
+    state.counters["file_bytes"] = static_cast<double>(length);
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_CaptureAndWrite_1000x16x8(benchmark::State& state) { RunCaptureAndWrite(state, 16, 8, 40, 25); }
+BENCHMARK(BM_CaptureAndWrite_1000x16x8)->Apply(Reported);
+
+void BM_CaptureAndWrite_12x160x160(benchmark::State& state) { RunCaptureAndWrite(state, 160, 160, 4, 3); }
+BENCHMARK(BM_CaptureAndWrite_12x160x160)->Apply(Reported);
+
+// The two halves of the 1000-frame run apart, to see which one costs.
+void BM_CaptureOnly_1000x16x8(benchmark::State& state) {
+    PrepareCapture(16, 8, 40, 25);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetFrameCapture();
+        ScriptFrameKeys(1000);
+        state.ResumeTiming();
+        RunScripted(CaptureFrames);
+    }
+    state.counters["frames/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CaptureOnly_1000x16x8)->Apply(Reported);
+
+void BM_WriteOnly_1000x16x8(benchmark::State& state) {
+    PrepareCapture(16, 8, 40, 25);
+    ScriptFrameKeys(1000);
+    RunScripted(CaptureFrames);
+    for (auto _ : state) RunScripted(WriteAnimationFile);
+    state.counters["frames/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WriteOnly_1000x16x8)->Apply(Reported);
+
+// One byte stored at segment A000h through the map mask.
+void BM_PlaneStore(benchmark::State& state) {
+    StartMachine(true);
+    uint16_t offset = 0;
+    for (auto _ : state) {
+        VideoStore(offset, static_cast<uint8_t>(offset));
+        offset = static_cast<uint16_t>(offset + 1);
+    }
+    benchmark::DoNotOptimize(Vga.Planes[3][1]);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PlaneStore)->Apply(ReportedFastest);
+
+// One character cell written by the text kit (character and attribute).
+void BM_CellWrite(benchmark::State& state) {
+    StartMachine(false);
+    StartTextKit();
+    uint8_t column = 1, row = 1;
+    for (auto _ : state) {
+        PutCell(column, row, 'x');
+        if (++column > TextColumns) {
+            column = 1;
+            row = static_cast<uint8_t>(row % TextRows + 1);
+        }
+    }
+    benchmark::DoNotOptimize(TextMemory[0]);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellWrite)->Apply(ReportedFastest);
+
+}  // namespace
+
+BENCHMARK_MAIN();
