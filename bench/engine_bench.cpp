@@ -79,6 +79,21 @@ void BM_LoadPcx_WorstCase(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadPcx_WorstCase)->Apply(Reported);
 
+// Literal bytes and counted runs of 1 to the argument, at random: the
+// short-run decoder's other hard case, as its stretches between runs
+// change length all the time.
+void BM_LoadPcx_LiteralsAndShortRuns(benchmark::State& state) {
+    static std::vector<Picture> pictures(64);
+    auto longest = static_cast<int>(state.range(0));
+    Picture& picture = pictures[static_cast<size_t>(longest)];
+    if (picture.Path.empty()) {
+        WorstCase mixed = MixedShortPicture(0x9E3779B9u + static_cast<uint32_t>(longest), longest);
+        picture = MakePicture("MIXED" + std::to_string(longest) + ".PCX", mixed.Lines, mixed.File);
+    }
+    RunLoadPcx(state, picture);
+}
+BENCHMARK(BM_LoadPcx_LiteralsAndShortRuns)->Arg(2)->Arg(4)->Arg(16)->Arg(63)->Apply(Reported);
+
 // A grid of frames over the noise picture, every frame with its position
 // and the file with its header: the most bytes a grid of this size writes.
 void SetGrid(int16_t xSize, int16_t ySize, int16_t xNumber, int16_t yNumber) {

@@ -138,6 +138,27 @@ WorstCase WorstCasePicture(uint32_t seed) {
     return picture;
 }
 
+WorstCase MixedShortPicture(uint32_t seed, int longest) {
+    WorstCase picture{{}, Header()};
+    const size_t total = PictureLines * 4 * PlaneLineBytes;
+    uint32_t state = seed;
+    while (picture.Lines.size() < total) {
+        state = NextRandom(state);
+        auto value = static_cast<uint8_t>(state >> 24);
+        if ((state & 1) && value < 0xC0) {
+            picture.File.push_back(value);
+            picture.Lines.push_back(value);
+            continue;
+        }
+        int count = 1 + static_cast<int>((state >> 1) % static_cast<uint32_t>(longest));
+        if (picture.Lines.size() + static_cast<size_t>(count) > total) count = 1;
+        picture.File.push_back(static_cast<uint8_t>(0xC0 | count));
+        picture.File.push_back(value);
+        picture.Lines.insert(picture.Lines.end(), static_cast<size_t>(count), value);
+    }
+    return picture;
+}
+
 std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = ScratchDirectory() + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");

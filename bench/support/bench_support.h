@@ -48,6 +48,9 @@ struct WorstCase {
     std::vector<uint8_t> File;
 };
 WorstCase WorstCasePicture(uint32_t seed);
+// Literal bytes (below C0h) and counted runs of 1 to longest, half and
+// half, at random.
+WorstCase MixedShortPicture(uint32_t seed, int longest);
 
 // Writes bytes to name in the scratch directory; gives the full path.
 std::string WriteScratchFile(const std::string& name, const std::vector<uint8_t>& bytes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "conversion/settings_file.h"
@@ -66,10 +67,35 @@ void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
     }
 }
 
+// The file's pieces are gathered and go out in writes of up to
+// OutputChunkSize bytes: a piece per system call made a 1000-frame file
+// thousands of them. The bytes and their order are the same.
+constexpr size_t OutputChunkSize = 65536;
+struct OutputChunkState {
+    uint8_t Bytes[OutputChunkSize];
+    size_t Count;
+};
+OutputChunkState& Output = *new OutputChunkState{};
+
+void SendOutput(DosFile& file) {
+    if (Output.Count > 0) BlockWrite(file, Output.Bytes, Output.Count);
+    Output.Count = 0;
+}
+
+void WritePiece(DosFile& file, const uint8_t* bytes, size_t count) {
+    if (Output.Count + count > OutputChunkSize) SendOutput(file);
+    if (count >= OutputChunkSize) {
+        BlockWrite(file, bytes, count);
+        return;
+    }
+    std::memcpy(Output.Bytes + Output.Count, bytes, count);
+    Output.Count += count;
+}
+
 void WriteWord(DosFile& file, int32_t value) {
     auto word = static_cast<uint16_t>(value);
     uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
-    BlockWrite(file, bytes, 2);
+    WritePiece(file, bytes, 2);
 }
 
 }  // namespace
@@ -107,9 +133,9 @@ void WriteAnimationFile() {
 
     if (s.EnableAllHeader != 0) {
         auto count = static_cast<uint8_t>((LastFrame + 1) & 0xFF);
-        BlockWrite(file, &count, 1);
-        BlockWrite(file, &s.TimeGap, 1);
-        BlockWrite(file, &s.WaitGap, 1);
+        WritePiece(file, &count, 1);
+        WritePiece(file, &s.TimeGap, 1);
+        WritePiece(file, &s.WaitGap, 1);
     }
     bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
     // Integer division truncates toward zero: -3 / 2 is -1.
@@ -120,8 +146,9 @@ void WriteAnimationFile() {
             WriteWord(file, x);
             WriteWord(file, y);
         }
-        BlockWrite(file, FrameTable[k], BlockSize);
+        WritePiece(file, FrameTable[k], BlockSize);
     }
+    SendOutput(file);
     CloseFile(file);
 }
 
@@ -132,4 +159,5 @@ void ResetFrameCapture() {
     }
     LastFrame = -1;
     BlockSize = 0;
+    Output.Count = 0;
 }

@@ -29,6 +29,7 @@ struct HeapState {
     std::unordered_map<void*, size_t> Blocks;
     size_t InUse = 0;
     size_t Limit = DefaultHeapLimit;
+    size_t SinceProbe = 0;  // taken from the host since its headroom was last seen
 };
 HeapState& Heap = *new HeapState;
 
@@ -318,9 +319,18 @@ void CloseFile(DosFile& file) {
 
 void* HeapAllocate(size_t size) {
     void* block = size <= Heap.Limit - Heap.InUse ? std::malloc(size ? size : 1) : nullptr;
-    if (block && !HostHasHeadroom()) {
-        std::free(block);
-        block = nullptr;
+    // A probe costs two system calls, and a capture asks for a block per
+    // frame: the headroom is looked at again only once what was taken since
+    // (the blocks and their bookkeeping) could have used a quarter of it.
+    constexpr size_t Bookkeeping = 64;
+    if (block) Heap.SinceProbe += size + Bookkeeping;
+    if (block && Heap.SinceProbe > HostHeadroom / 4) {
+        if (HostHasHeadroom()) {
+            Heap.SinceProbe = 0;
+        } else {
+            std::free(block);
+            block = nullptr;
+        }
     }
     if (!block) RunError(HeapOverflow, "out of memory (" + std::to_string(size) + " bytes asked)");
     Heap.Blocks.emplace(block, size);
@@ -344,6 +354,7 @@ void ReleaseWholeHeap() {
     for (auto& [block, size] : Heap.Blocks) std::free(block);
     Heap.Blocks.clear();
     Heap.InUse = 0;
+    Heap.SinceProbe = 0;
     Heap.Limit = DefaultHeapLimit;
 }
 }  // namespace

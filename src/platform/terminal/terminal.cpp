@@ -409,11 +409,6 @@ void PowerOn() {
     SCREEN* screen = newterm(term, stdout, stdin);
     if (screen == nullptr) Refuse(std::string("cannot drive the terminal \"") + term + "\"");
     set_term(screen);
-    // Until the screen has once been left and taken back, the library sends
-    // out every cursor movement with a write of its own: an update of two
-    // cells took four writes. Leaving before anything is shown costs one
-    // switch of the screen and back.
-    endwin();
     PrepareEmergencyReset("");
     raw();  // Ctrl-C arrives as a key, to act as Ctrl-Break
     noecho();

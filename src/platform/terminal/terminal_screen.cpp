@@ -387,7 +387,7 @@ ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCan
     chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
     chafa_canvas_config_set_preprocessing_enabled(config, FALSE);  // keep the picture's own colours
     chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    chafa_canvas_config_set_work_factor(config, 0.8f);
+    chafa_canvas_config_set_work_factor(config, 0.3f);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     if (Screen.Unicode) {
         chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
