@@ -219,8 +219,6 @@ int DecodeShortRuns(const uint8_t* in, uint8_t* out, int& produced) {
     }
     for (uint64_t runs = tokens & within; runs != 0; runs &= runs - 1) {
         int at = std::countr_zero(runs);
-        // Runs back to back (dithering coded as runs) leave nothing between
-        // them to copy: no stores for it.
         CopyShort(out + n, in + from, at - from);
         n += at - from;
         FillShort(out + n, in[at + 1]);
