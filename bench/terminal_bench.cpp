@@ -131,7 +131,8 @@ void BM_MenuStep(benchmark::State& state) {
         PaintBar(current, BarAttribute);
     });
 }
-BENCHMARK(BM_MenuStep)->UseManualTime()->Apply(Reported);
+// Each step waits for the terminal to take it all: a set count keeps the run short.
+BENCHMARK(BM_MenuStep)->UseManualTime()->Iterations(1000)->Apply(Reported);
 
 // The title screen's signature: five cells in the next of the sixteen
 // colours, on the credit window's grey.
@@ -161,7 +162,7 @@ void BM_SignatureStep(benchmark::State& state) {
         },
         static_cast<int>(Signature.size()));
 }
-BENCHMARK(BM_SignatureStep)->UseManualTime()->Apply(Reported);
+BENCHMARK(BM_SignatureStep)->UseManualTime()->Iterations(1000)->Apply(Reported);
 
 // The bundled sample in graphics mode, the capture's outline moving from one
 // 32x48 frame to the next: the whole screen is presented again.

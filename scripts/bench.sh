@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench (Release) and runs them; options are
-# passed to every benchmark program, e.g. --benchmark_filter=LoadPcx.
+# Builds the benchmarks in build-bench (Release) and runs them: the engine
+# and the terminal front end (options are passed to both, e.g.
+# --benchmark_filter=LoadPcx), then the whole program under a
+# pseudo-terminal for its waits and key-to-screen times, with block symbols
+# and with sixel images (PROBE=0 skips that part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 dir=build-bench
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF \
   > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j "${JOBS:-$(nproc)}"
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" > "$dir.build.log" 2>&1 || { tail -60 "$dir.build.log"; exit 1; }
 for program in "$dir"/bench/*_bench; do
   echo "== ${program##*/}"
   "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
 done
+if [ "${PROBE:-1}" != 0 ]; then
+  echo "== latency_probe"
+  "$dir"/bench/latency_probe
+  "$dir"/bench/latency_probe --sixel
+fi

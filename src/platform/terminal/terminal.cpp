@@ -47,6 +47,8 @@ struct TerminalState {
     // Whether the terminal library may hold input it has read but not yet
     // handed out: until a take has found it empty.
     bool LibraryMayHoldInput = true;
+    // When a poll last timed out with nothing to take.
+    int64_t QuietAt = INT64_MIN;
 };
 TerminalState Terminal;
 
@@ -321,7 +323,10 @@ bool Sleep(int64_t deadline) {
         timeout.tv_nsec = static_cast<long>(left % 1000000000LL);
         wait = &timeout;
     }
-    if (ppoll(fds, count, wait, nullptr) <= 0) return false;
+    if (ppoll(fds, count, wait, nullptr) <= 0) {
+        Terminal.QuietAt = TerminalNow();
+        return false;
+    }
     short input = fds[1].revents;
     int pending = 0;
     bool ended = (input & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -341,6 +346,13 @@ void TerminalPresent() {
 void TerminalWait(int64_t deadline) {
     if (!Terminal.Active) return;
     if ((!Terminal.Queue.empty() || Terminal.LibraryMayHoldInput) && TakeAndDeliver()) return;
+    // A look just after a wait that found nothing (the key test after each
+    // retrace of the title screen) would find what the next wait finds.
+    constexpr int64_t FreshNs = 1000000;
+    if (deadline != NoDeadline) {
+        int64_t now = TerminalNow();
+        if (deadline <= now && now - Terminal.QuietAt < FreshNs) return;
+    }
     if (Sleep(deadline)) TakeAndDeliver();
 }
 
@@ -356,6 +368,10 @@ void TerminalRestore() {
     ClearPixelImages();
     curs_set(1);
     endwin();
+    // The library skips a cursor change it believes already made; the user
+    // gets the cursor back whatever it believes.
+    std::string visible = TerminalString("cnorm");
+    WriteAll(STDOUT_FILENO, visible.data(), visible.size());
     tcsetattr(STDIN_FILENO, TCSANOW, &UserTermios);
     EmergencyArmed = 0;
 }
@@ -409,6 +425,11 @@ void PowerOn() {
     SCREEN* screen = newterm(term, stdout, stdin);
     if (screen == nullptr) Refuse(std::string("cannot drive the terminal \"") + term + "\"");
     set_term(screen);
+    // Until the screen has once been left and taken back, the library
+    // sends every cursor movement out in a write of its own: three writes
+    // for a five-cell change. Leaving before anything is shown costs one
+    // switch of the screen and back.
+    endwin();
     PrepareEmergencyReset("");
     raw();  // Ctrl-C arrives as a key, to act as Ctrl-Break
     noecho();
