@@ -1,0 +1,87 @@
+// The whole program under the scripted front end: the first 29 bytes are
+// make_tvr.cfg, the rest are the keys typed (E0h and a byte give an
+// extended key with that scan code, E1h a Ctrl-Break). The picture is a small one under the
+// name the settings give, when that name stays in the scratch directory;
+// so that typed names stay there too, the keys '/', '\\', ':' and '.' are
+// typed as '_'. Whatever the settings and the keys, the run must end in one
+// of the program's own ways (or wait for a key the script does not hold).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conversion/driver.h"
+#include "conversion/frame_capture.h"
+#include "conversion/pcx_loader.h"
+#include "conversion/settings_file.h"
+#include "fuzz_support.h"
+#include "platform/runtime.h"
+#include "platform/scripted.h"
+#include "textui/screen.h"
+
+namespace {
+
+std::vector<uint8_t> SmallPicture() {
+    std::vector<uint8_t> file(128, 0);
+    file[0] = 0x0A;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = 1;
+    file[65] = 4;
+    file[66] = 8;  // 64 pixels wide
+    for (int i = 0; i < 48; ++i) file[16 + i] = static_cast<uint8_t>(i * 5);
+    for (int line = 0; line < 32; ++line)
+        for (int plane = 0; plane < 4; ++plane) {
+            file.push_back(0xC8);
+            file.push_back(static_cast<uint8_t>(line * 9 + plane * 0x31));
+        }
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < SettingsFileSize) return 0;
+    EnterScratchDirectory();
+    ClearScratchDirectory();
+    ScriptedPowerOn();
+    ResetTextKit();
+    ResetSettings();
+    ResetPcxLoader();
+    ResetFrameCapture();
+    WriteScratchFile(SettingsFileName, data, SettingsFileSize);
+    // The name the program will look for, and whether it may be used here.
+    size_t nameLength = data[0] > FileNameCapacity ? FileNameCapacity : data[0];
+    std::string name(reinterpret_cast<const char*>(data + 1), nameLength);
+    bool local = name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos && name != "." && name != "..";
+    if (!local) {
+        LeaveScratchDirectory();
+        return 0;
+    }
+    std::vector<uint8_t> picture = SmallPicture();
+    WriteScratchFile(name + ".PCX", picture.data(), picture.size());
+
+    for (size_t i = SettingsFileSize; i < size; ++i) {
+        if (data[i] == 0xE0 && i + 1 < size) {
+            ScriptExtendedKey(data[++i]);
+        } else if (data[i] == 0xE1) {
+            ScriptBreak();
+        } else {
+            uint8_t key = data[i];
+            if (key == '/' || key == '\\' || key == ':' || key == '.') key = '_';
+            ScriptKey(key);
+        }
+    }
+    int code = -2;
+    try {
+        code = RunScripted([] { RunProgram(); });
+    } catch (const ScriptExhausted&) {
+        code = -3;
+    }
+    FUZZ_CHECK(code != -1);  // RunProgram never returns
+    static const int Codes[] = {-3, 0, 1, 2, 3, 4, 5, 78, 100, 101, 203, 255};
+    bool known = false;
+    for (int c : Codes) known = known || c == code;
+    FUZZ_CHECK(known);
+    LeaveScratchDirectory();
+    return 0;
+}
