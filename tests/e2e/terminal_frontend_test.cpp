@@ -296,6 +296,20 @@ TEST_F(TerminalDemo, TakesTheTerminalBackAfterBeingStopped) {
     EXPECT_EQ(Press(KeyPress(VTERM_KEY_UP)), "0/72");
 }
 
+// Asked to stop (kill -TSTP): the program gives the terminal back and
+// stops, and takes the terminal back when continued. Here its process group
+// has no shell to continue it, so the stop itself is skipped, as the system
+// does for such a group: the program must simply go on, its screen whole.
+TEST_F(TerminalDemo, GoesOnWhenAStopCannotBeCarriedOut) {
+    Start();
+    Terminal->Signal(SIGTSTP);
+    Terminal->Pump(200);
+    Terminal->Signal(SIGCONT);
+    EXPECT_TRUE(Terminal->WaitForText(0, "TERMINAL DEMO"));
+    EXPECT_TRUE(Terminal->WaitFor([&] { return (Terminal->LineSettings().c_lflag & ICANON) == 0; }));
+    EXPECT_EQ(Press(KeyPress(VTERM_KEY_UP)), "0/72");
+}
+
 TEST_F(TerminalDemo, TakesTheSizeFromTheTerminalNotFromStaleVariables) {
     std::vector<std::string> environment = XtermEnvironment(Dir.Path);
     environment.insert(environment.end(), {"LINES=20", "COLUMNS=60"});

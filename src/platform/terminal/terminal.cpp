@@ -56,6 +56,7 @@ TerminalState Terminal;
 volatile sig_atomic_t PendingStop = 0;
 volatile sig_atomic_t PendingResize = 0;
 volatile sig_atomic_t PendingContinue = 0;
+volatile sig_atomic_t PendingSuspend = 0;
 
 // What the emergency restore writes and sets, prepared while it is safe to
 // allocate; a fatal signal can then restore with write and tcsetattr alone.
@@ -119,6 +120,11 @@ void OnContinueSignal(int) {
     Wake();
 }
 
+void OnSuspendSignal(int) {
+    PendingSuspend = 1;
+    Wake();
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
     EmergencyRestore();
     for (size_t i = 0; i < sizeof FatalSignals / sizeof FatalSignals[0]; ++i) {
@@ -143,6 +149,11 @@ void InstallSignalHandlers() {
     sigaction(SIGWINCH, &action, nullptr);
     action.sa_handler = OnContinueSignal;
     sigaction(SIGCONT, &action, nullptr);
+    // A stop asked for (kill -TSTP) is ours to carry out: left to the
+    // terminal library, it would guard every screen update with two
+    // system calls against one.
+    action.sa_handler = OnSuspendSignal;
+    sigaction(SIGTSTP, &action, nullptr);
 
     // An overflowing stack still gets its terminal back. A stack set up
     // before (a sanitizer's) is kept.
@@ -280,6 +291,27 @@ void Resume() {
     PresentScreen();
 }
 
+// Stopped from outside: the user has their terminal while the program is
+// stopped, and it is taken back when it goes on.
+void Suspend() {
+    ClearPixelImages();
+    curs_set(1);
+    endwin();
+    std::string visible = TerminalString("cnorm");
+    WriteAll(STDOUT_FILENO, visible.data(), visible.size());
+    tcsetattr(STDIN_FILENO, TCSANOW, &UserTermios);
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);  // returns once continued
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = OnSuspendSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+    PendingContinue = 0;
+    Resume();
+}
+
 void Resize() {
     struct winsize size;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
@@ -294,6 +326,10 @@ void TakeSignals() {
     while (read(Terminal.WakeRead, drain, sizeof drain) > 0) {
     }
     if (PendingStop != 0) Halt(128 + PendingStop);
+    if (PendingSuspend != 0) {
+        PendingSuspend = 0;
+        Suspend();
+    }
     if (PendingContinue != 0) {
         PendingContinue = 0;
         Resume();
