@@ -65,6 +65,18 @@ Child Start(const std::string& directory, bool sixel) {
     return child;
 }
 
+// Takes what the program has written; last becomes the time it came.
+void ReadSome(Child& child, Clock::time_point& last) {
+    char buffer[65536];
+    ssize_t n = read(child.Master, buffer, sizeof buffer);
+    if (n > 0) {
+        last = Clock::now();
+        child.Output.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EAGAIN) {
+        throw std::runtime_error("the program ended");
+    }
+}
+
 // Reads what the program sends for up to seconds; gives the time of the
 // last byte read (or of the call, if none came).
 Clock::time_point Drain(Child& child, double seconds) {
@@ -73,15 +85,7 @@ Clock::time_point Drain(Child& child, double seconds) {
         double left = seconds - SecondsSince(start);
         if (left <= 0) return last;
         pollfd fd{child.Master, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-        char buffer[65536];
-        ssize_t n = read(child.Master, buffer, sizeof buffer);
-        if (n > 0) {
-            last = Clock::now();
-            child.Output.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EAGAIN) {
-            throw std::runtime_error("the program ended");
-        }
+        if (poll(&fd, 1, static_cast<int>(left * 1000) + 1) > 0) ReadSome(child, last);
     }
 }
 
@@ -94,15 +98,7 @@ Clock::time_point UntilQuiet(Child& child, double quietSeconds, double limitSeco
         pollfd fd{child.Master, POLLIN, 0};
         double sinceLast = std::chrono::duration<double>(Clock::now() - last).count();
         if (sinceLast >= quietSeconds) return last;
-        if (poll(&fd, 1, static_cast<int>((quietSeconds - sinceLast) * 1000) + 1) <= 0) continue;
-        char buffer[65536];
-        ssize_t n = read(child.Master, buffer, sizeof buffer);
-        if (n > 0) {
-            last = Clock::now();
-            child.Output.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EAGAIN) {
-            throw std::runtime_error("the program ended");
-        }
+        if (poll(&fd, 1, static_cast<int>((quietSeconds - sinceLast) * 1000) + 1) > 0) ReadSome(child, last);
     }
 }
 

@@ -291,15 +291,23 @@ void Resume() {
     PresentScreen();
 }
 
-// Stopped from outside: the user has their terminal while the program is
-// stopped, and it is taken back when it goes on.
-void Suspend() {
+// The terminal as the user had it: normal screen, cursor on, their line
+// settings.
+void GiveTerminalBack() {
     ClearPixelImages();
     curs_set(1);
     endwin();
+    // The library skips a cursor change it believes already made; the user
+    // gets the cursor back whatever it believes.
     std::string visible = TerminalString("cnorm");
     WriteAll(STDOUT_FILENO, visible.data(), visible.size());
     tcsetattr(STDIN_FILENO, TCSANOW, &UserTermios);
+}
+
+// Stopped from outside: the user has their terminal while the program is
+// stopped, and it is taken back when it goes on.
+void Suspend() {
+    GiveTerminalBack();
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);  // returns once continued
     struct sigaction action;
@@ -401,14 +409,7 @@ void TerminalBell() {
 void TerminalRestore() {
     if (!Terminal.Active) return;
     Terminal.Active = false;
-    ClearPixelImages();
-    curs_set(1);
-    endwin();
-    // The library skips a cursor change it believes already made; the user
-    // gets the cursor back whatever it believes.
-    std::string visible = TerminalString("cnorm");
-    WriteAll(STDOUT_FILENO, visible.data(), visible.size());
-    tcsetattr(STDIN_FILENO, TCSANOW, &UserTermios);
+    GiveTerminalBack();
     EmergencyArmed = 0;
 }
 
