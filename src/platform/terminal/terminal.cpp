@@ -395,7 +395,7 @@ void TerminalWait(int64_t deadline) {
     constexpr int64_t FreshNs = 1000000;
     if (deadline != NoDeadline) {
         int64_t now = TerminalNow();
-        if (deadline <= now && now - Terminal.QuietAt < FreshNs) return;
+        if (deadline <= now && Terminal.QuietAt > now - FreshNs) return;
     }
     if (Sleep(deadline)) TakeAndDeliver();
 }
