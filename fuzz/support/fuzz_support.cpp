@@ -54,6 +54,10 @@ void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size)
 }
 
 std::string ReadScratchFile(const std::string& name) {
+    // A name with a NUL byte, or one that names a directory (".." cut at
+    // its NUL), holds no file to read.
+    std::error_code error;
+    if (name.find('\0') != std::string::npos || !std::filesystem::is_regular_file(name, error)) return "";
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
