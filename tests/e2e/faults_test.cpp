@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "e2e_support.h"
+#include "support/faults.h"
 
 namespace {
 
@@ -39,21 +40,8 @@ bool Exists(const std::string& path) {
 
 // A mount namespace of this test's own, so mounts vanish with the process.
 bool PrivateMounts() {
-    static bool entered = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    static bool entered = EnterPrivateMounts();
     return entered;
-}
-
-bool SetImmutable(const std::string& path, bool on) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(fd);
-    return done;
 }
 
 // The settings record for name and a grid; the header switch on.

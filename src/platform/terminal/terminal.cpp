@@ -308,14 +308,11 @@ void GiveTerminalBack() {
 // stopped, and it is taken back when it goes on.
 void Suspend() {
     GiveTerminalBack();
+    struct sigaction ours;
+    sigaction(SIGTSTP, nullptr, &ours);
     signal(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);  // returns once continued
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = OnSuspendSignal;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
     PendingContinue = 0;
     Resume();
 }
