@@ -1,8 +1,10 @@
 // Checks shared by the end-to-end tests.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,16 @@ inline std::string DescribeStatus(const std::optional<int>& status) {
 
 inline bool ExitedWith(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
 }
 
 inline int CountLines(const std::string& text) {

@@ -28,16 +28,6 @@
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 // A mount namespace of this test's own, so mounts vanish with the process.
 bool PrivateMounts() {
     static bool entered = EnterPrivateMounts();

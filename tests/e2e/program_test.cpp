@@ -16,16 +16,6 @@ constexpr int TerminalColor[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13,
 
 const std::string HeroSettings = std::string("\x04HERO\0\0\0\0\0\0\0\0\x10\0\x08\0\xA0\0\x64\0\x02\0\x01\0\x01\x01\x05\0", 29);
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-bool Exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 // Colours of a 1-based PC cell, as PC colour numbers (-1 when not indexed).
 struct CellColors {
     int Foreground, Background;

@@ -31,6 +31,16 @@
 #include "platform/vga.h"
 #include "terminal_internal.h"
 
+void WriteAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
 namespace {
 
 // A lone Esc is known this long after it arrived.
@@ -72,16 +82,6 @@ struct sigaction PreviousFatal[sizeof FatalSignals / sizeof FatalSignals[0]];
 [[noreturn]] void Refuse(const std::string& why) {
     std::fprintf(stderr, "make_tvr: %s\n", why.c_str());
     std::exit(1);
-}
-
-void WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
 }
 
 // Async-signal-safe: only write and tcsetattr.

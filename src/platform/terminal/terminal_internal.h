@@ -1,6 +1,11 @@
 // Shared between the parts of the terminal front end.
 #pragma once
+#include <cstddef>
 #include <string>
+
+// Writes all of bytes to fd, going on after interruptions, giving up on an
+// error. Async-signal-safe.
+void WriteAll(int fd, const char* bytes, size_t length);
 
 // Why the terminal named term cannot be driven, or "" when it can. Looks the
 // type up without touching the terminal.

@@ -453,16 +453,6 @@ bool CellPixels(int& cellWidth, int& cellHeight) {
     return cellWidth > 0 && cellHeight > 0;
 }
 
-void WriteRaw(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(STDOUT_FILENO, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-}
-
 void DrawPixels(int rows, int cellWidth, int cellHeight) {
     GraphicsFocus focus = LastOutline();
     GraphicsView view = ChooseGraphicsView(COLS * cellWidth, rows * cellHeight, focus, 1.0);
@@ -492,11 +482,11 @@ void DrawPixels(int rows, int cellWidth, int cellHeight) {
     // The image goes where the library has put the cursor, which is then
     // put back where the library believes it is.
     ClearPixelImages();
-    WriteRaw(image->str, image->len);
+    WriteAll(STDOUT_FILENO, image->str, image->len);
     g_string_free(image, TRUE);
     std::string home = TerminalString("cup");
     const char* move = home.empty() ? nullptr : tiparm(home.c_str(), 0, 0);
-    if (move) WriteRaw(move, std::strlen(move));
+    if (move) WriteAll(STDOUT_FILENO, move, std::strlen(move));
     Screen.ImagesShown = true;
 }
 
@@ -564,5 +554,5 @@ void ClearPixelImages() {
     if (!Screen.ImagesShown) return;
     Screen.ImagesShown = false;
     std::string reset = PixelImageReset();
-    WriteRaw(reset.data(), reset.size());
+    WriteAll(STDOUT_FILENO, reset.data(), reset.size());
 }
