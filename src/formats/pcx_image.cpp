@@ -105,8 +105,7 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
     const int width = h.XMax - h.XMin + 1;
     const int height = h.YMax - h.YMin + 1;
     if (width > MaxSheetWidth || height > MaxSheetHeight) {
-        result.Error = "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
-                       " pixels; a sheet may be at most 640x480";
+        result.Error = SheetTooLarge(width, height);
         return result;
     }
     const size_t bytesPerLine = h.BytesPerLine;

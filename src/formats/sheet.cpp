@@ -1,6 +1,5 @@
 #include "formats/sheet.h"
 
-#include <cstdio>
 #include <string>
 
 #include "formats/pcx_image.h"
@@ -29,18 +28,16 @@ std::string OutsidePalette(Rgb color, size_t x, size_t y, const std::string& det
 
 }  // namespace
 
-std::string HexColor(Rgb color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", color.R, color.G, color.B);
-    return text;
+std::string SheetTooLarge(int width, int height) {
+    return "the picture is " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels; a sheet may be at most 640x480";
 }
 
 Result<Sheet> SheetFromPngImage(const PngImage& image, const Palette16& palette) {
     using R = Result<Sheet>;
     if (image.Width < 1 || image.Height < 1) return R::Failure("the picture has no pixels");
     if (image.Width > MaxSheetWidth || image.Height > MaxSheetHeight)
-        return R::Failure("the picture is " + std::to_string(image.Width) + "x" + std::to_string(image.Height) +
-                          " pixels; a sheet may be at most 640x480");
+        return R::Failure(SheetTooLarge(image.Width, image.Height));
     const auto width = static_cast<size_t>(image.Width);
     const auto height = static_cast<size_t>(image.Height);
     const size_t count = width * height;
@@ -67,7 +64,10 @@ Result<Sheet> SheetFromPngImage(const PngImage& image, const Palette16& palette)
                 sheet.Pixels[i] = 0;
                 continue;
             }
-            Rgb color = image.Palette.at(index);
+            if (index >= image.Palette.size())
+                return R::Failure("pixel " + Position(i % width, i / width) + " uses palette entry " +
+                                  std::to_string(index) + " of a palette of " + std::to_string(image.Palette.size()));
+            Rgb color = image.Palette[index];
             int number = ColorNumber(palette, color);
             if (index < image.Alpha.size() && image.Alpha[index] != 255)
                 return R::Failure("pixel " + Position(i % width, i / width) + " is partly transparent (" +
@@ -104,8 +104,7 @@ Result<Sheet> SheetFromPngImage(const PngImage& image, const Palette16& palette)
 Result<Sheet> ReadPngSheet(std::span<const uint8_t> bytes, const Palette16& palette) {
     PngReadResult png = ReadPng(bytes, PngLimits{MaxSheetWidth, MaxSheetHeight});
     if (png.TooLarge)
-        return Result<Sheet>::Failure("the picture is " + std::to_string(png.Image.Width) + "x" +
-                                      std::to_string(png.Image.Height) + " pixels; a sheet may be at most 640x480");
+        return Result<Sheet>::Failure(SheetTooLarge(png.Image.Width, png.Image.Height));
     if (!png.Ok()) return Result<Sheet>::Failure(png.Error);
     return SheetFromPngImage(png.Image, palette);
 }

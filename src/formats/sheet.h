@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "formats/png_image.h"
@@ -13,6 +14,10 @@ namespace formats {
 // The screen the frames are taken from; no sheet is larger.
 inline constexpr int MaxSheetWidth = 640;
 inline constexpr int MaxSheetHeight = 480;
+
+// The refusal of a picture larger than that, in the same words for every
+// format.
+std::string SheetTooLarge(int width, int height);
 
 struct Sheet {
     int Width = 0;
