@@ -135,6 +135,8 @@ TEST(ReadPcx, RefusesWhatTheInteractiveLoaderWouldTakeOnTrust) {
         for (auto [at, value] : bytes) file[at] = value;
         return file;
     };
+    std::vector<uint8_t> lastCountAlone = pcx_fixture::Header(8, 1, 1);
+    lastCountAlone.insert(lastCountAlone.end(), {0x01, 0x02, 0x03, 0xC1});
     const std::string usable = "save it as a PNG or as a 16-colour four-plane PCX";
     struct Refusal {
         std::string Name;
@@ -158,6 +160,7 @@ TEST(ReadPcx, RefusesWhatTheInteractiveLoaderWouldTakeOnTrust) {
         {"lines too short for the width", patched({{66, 1}}), {"1 byte a plane", "too short", "16 pixels"}},
         {"data ends in the last line", {good.begin(), good.end() - 1}, {"after 2 of its 3 scan lines", "cut short"}},
         {"header only", {good.begin(), good.begin() + 128}, {"after 0 of its 3 scan lines"}},
+        {"a count byte for the last byte, and nothing after it", lastCountAlone, {"after 0 of its 1 scan lines"}},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.Name);
