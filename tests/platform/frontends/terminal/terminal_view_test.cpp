@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/terminal/view.h"
+#include "platform/frontends/terminal/view.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The graphics library on the emulated VGA.
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/bios.h"
-#include "platform/runtime.h"
-#include "platform/scripted.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/runtime.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 #include "support/screen_grid.h"
 
 namespace {

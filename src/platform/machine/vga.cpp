@@ -1,10 +1,10 @@
-#include "vga.h"
+#include "platform/machine/vga.h"
 
 #include <cstring>
 
-#include "frontend.h"
-#include "machine_internal.h"
-#include "text_memory.h"
+#include "platform/frontend.h"
+#include "platform/machine/machine_internal.h"
+#include "platform/machine/text_memory.h"
 
 VgaState Vga;
 

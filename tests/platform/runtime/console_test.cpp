@@ -1,14 +1,14 @@
 // The console's teletype output, the Ctrl-Break stop, and key waits under
 // the scripted front end.
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/bios.h"
-#include "platform/runtime.h"
-#include "platform/scripted.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/runtime.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The 29-byte settings file: layout, short and long files, unopenable files,
 // stale name bytes.
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "bios.h"
+#include "platform/machine/bios.h"
 
-#include "frontend.h"
-#include "machine_internal.h"
+#include "platform/frontend.h"
+#include "platform/machine/machine_internal.h"
 
 BiosState Bios;
 

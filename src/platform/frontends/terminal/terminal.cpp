@@ -23,12 +23,12 @@
 #include <string>
 
 #include "keys.h"
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/console.h"
 #include "platform/frontend.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "platform/vga.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/vga.h"
 #include "terminal_internal.h"
 
 void WriteAll(int fd, const char* bytes, size_t length) {

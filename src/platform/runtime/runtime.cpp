@@ -1,4 +1,4 @@
-#include "runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console.h"
-#include "frontend.h"
+#include "platform/runtime/console.h"
+#include "platform/frontend.h"
 
 namespace {
 ExitProcedure Slot = nullptr;

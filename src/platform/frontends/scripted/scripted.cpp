@@ -1,14 +1,14 @@
-#include "scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 
 #include <cstring>
 #include <deque>
 
-#include "bios.h"
-#include "console.h"
-#include "frontend.h"
-#include "graphics.h"
-#include "runtime.h"
-#include "vga.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/console.h"
+#include "platform/frontend.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/vga.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "text_memory.h"
+#include "platform/machine/text_memory.h"
 
 // Thrown when the program ends (Halt, error stop, Ctrl-Break).
 struct ProgramEnded {

@@ -20,10 +20,10 @@
 #include <chafa.h>
 
 #include "cp437.h"
-#include "platform/bios.h"
-#include "platform/graphics.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "platform/machine/bios.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 #include "terminal_internal.h"
 #include "view.h"
 

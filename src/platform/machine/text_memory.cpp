@@ -1,4 +1,4 @@
-#include "text_memory.h"
+#include "platform/machine/text_memory.h"
 
 uint8_t TextMemory[TextMemorySize];
 

@@ -1,10 +1,10 @@
-#include "console.h"
+#include "platform/runtime/console.h"
 
-#include "bios.h"
-#include "frontend.h"
-#include "runtime.h"
-#include "text_memory.h"
-#include "vga.h"
+#include "platform/machine/bios.h"
+#include "platform/frontend.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 
 namespace {
 bool BreakPending = false;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/scripted.h"
-#include "platform/vga.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/vga.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Which part of the 640x480 graphics screen a terminal shows, and how large.
 #pragma once
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 struct GraphicsView {
     int Left, Top, Width, Height;  // screen pixels, inside the 640x480 screen

@@ -1,11 +1,11 @@
 // The VGA ports, mode sets and the retrace clock.
-#include "platform/vga.h"
+#include "platform/machine/vga.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/frontend.h"
-#include "platform/scripted.h"
-#include "platform/text_memory.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/text_memory.h"
 
 namespace {
 

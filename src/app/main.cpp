@@ -1,4 +1,4 @@
-#include "conversion/driver.h"
+#include "app/driver.h"
 #include "platform/frontend.h"
 
 int main() {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/driver.h"
-#include "conversion_fixture.h"
-#include "platform/runtime.h"
+#include "app/driver.h"
+#include "support/conversion_fixture.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
 
 using namespace conversion_fixture;

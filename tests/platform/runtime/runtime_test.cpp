@@ -1,6 +1,6 @@
 // DOS file names, open/create semantics and their codes, the heap, the
 // termination slot and the error stop.
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,9 +12,9 @@
 #include <functional>
 #include <cctype>
 
-#include "platform/bios.h"
-#include "platform/scripted.h"
-#include "platform/text_memory.h"
+#include "platform/machine/bios.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/text_memory.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "graphics.h"
+#include "platform/graphics/graphics.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "console.h"
-#include "frontend.h"
-#include "runtime.h"
-#include "vga.h"
+#include "platform/runtime/console.h"
+#include "platform/frontend.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/vga.h"
 
 namespace {
 

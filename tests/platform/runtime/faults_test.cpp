@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "support/faults.h"
-#include "platform/runtime.h"
-#include "platform/scripted.h"
+#include "platform/runtime/runtime.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <cstring>
 
-#include "platform/runtime.h"
+#include "platform/runtime/runtime.h"
 
 ConversionSettingsRecord ConversionSettings{};
 

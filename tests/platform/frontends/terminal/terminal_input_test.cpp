@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/keys.h"
+#include "platform/frontends/terminal/cp437.h"
+#include "platform/frontends/terminal/keys.h"
 
 namespace {
 
