@@ -11,10 +11,10 @@
 
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
-#include "conversion/settings_file.h"
-#include "platform/scripted.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "settings/settings_file.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 #include "support/bench_support.h"
 #include "textui/screen.h"
 

@@ -10,11 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include "conversion/pcx_loader.h"
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 #include "platform/frontend.h"
-#include "platform/graphics.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 #include "settings/settings_screen.h"
 #include "support/bench_support.h"
 #include "support/pty_output.h"

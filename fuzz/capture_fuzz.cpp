@@ -9,12 +9,12 @@
 #include <string>
 
 #include "conversion/frame_capture.h"
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 #include "fuzz_support.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "platform/scripted.h"
-#include "platform/vga.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/vga.h"
 #include "textui/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

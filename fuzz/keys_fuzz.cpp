@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/terminal/cp437.h"
-#include "platform/terminal/keys.h"
+#include "platform/frontends/terminal/cp437.h"
+#include "platform/frontends/terminal/keys.h"
 
 namespace {
 

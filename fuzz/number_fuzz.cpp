@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "settings/field_editor.h"
 #include "textui/screen.h"
 #include "textui/window.h"

@@ -8,10 +8,10 @@
 
 #include "conversion/pcx_loader.h"
 #include "fuzz_support.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "platform/scripted.h"
-#include "platform/vga.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/vga.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();

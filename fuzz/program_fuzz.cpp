@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "conversion/driver.h"
+#include "app/driver.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 #include "fuzz_support.h"
-#include "platform/runtime.h"
-#include "platform/scripted.h"
+#include "platform/runtime/runtime.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "textui/screen.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // above 8 reading as 8), and saving it must give those bytes back.
 #include <cstring>
 
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 #include "fuzz_support.h"
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();

@@ -10,9 +10,9 @@
 
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
-#include "conversion/settings_file.h"
-#include "platform/graphics.h"
-#include "platform/scripted.h"
+#include "settings/settings_file.h"
+#include "platform/graphics/graphics.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "textui/screen.h"
 
 namespace bench {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "conversion/settings_file.h"
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
+#include "settings/settings_file.h"
+#include "platform/runtime/console.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
 #include "textui/screen.h"
 
 uint8_t* FrameTable[FrameTableSlots] = {};

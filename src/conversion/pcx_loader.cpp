@@ -9,10 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/console.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "platform/vga.h"
+#include "platform/runtime/console.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/vga.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "frontend.h"
+#include "platform/frontend.h"
 
-#include "scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 
 namespace {
 FrontEnd Active{};

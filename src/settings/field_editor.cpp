@@ -1,7 +1,7 @@
 #include "settings/field_editor.h"
 
-#include "platform/console.h"
-#include "platform/text_memory.h"
+#include "platform/runtime/console.h"
+#include "platform/machine/text_memory.h"
 #include "textui/screen.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "conversion/settings_file.h"
-#include "platform/console.h"
-#include "platform/runtime.h"
-#include "platform/vga.h"
+#include "settings/settings_file.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/vga.h"
 #include "settings/field_editor.h"
 #include "textui/menu.h"
 #include "textui/screen.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text_memory.h"
+#include "platform/machine/text_memory.h"
 #include "textui/screen.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "textui/screen.h"
 
-#include "platform/bios.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "platform/machine/bios.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 
 uint8_t TextAttribute = 0;
 uint8_t WriteColumn = 0;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion_fixture.h"
-#include "platform/bios.h"
-#include "platform/runtime.h"
+#include "support/conversion_fixture.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/runtime.h"
 #include "support/faults.h"
 #include "support/screen_grid.h"
 

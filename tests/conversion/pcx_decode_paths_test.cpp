@@ -4,8 +4,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "conversion_fixture.h"
-#include "platform/runtime.h"
+#include "support/conversion_fixture.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion_fixture.h"
-#include "platform/bios.h"
-#include "platform/runtime.h"
+#include "support/conversion_fixture.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/machine/bios.h"
+#include "platform/runtime/console.h"
 #include "platform/frontend.h"
-#include "platform/graphics.h"
-#include "platform/runtime.h"
-#include "platform/text_memory.h"
-#include "platform/vga.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 
 namespace {
 

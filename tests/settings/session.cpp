@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "settings/settings_screen.h"
 #include "support/screen_grid.h"
 #include "textui/screen.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/settings_file.h"
+#include "settings/settings_file.h"
 
 // Key scripts are strings of character codes; a 0 byte is followed by the
 // scan code of an extended key.

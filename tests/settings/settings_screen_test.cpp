@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/bios.h"
-#include "platform/scripted.h"
-#include "platform/text_memory.h"
+#include "platform/machine/bios.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/text_memory.h"
 #include "settings/session.h"
 #include "support/screen_grid.h"
 

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/text_memory.h"
+#include "platform/machine/text_memory.h"
 
 std::string CellsText(const uint8_t* cells, int row, int first, int last) {
     std::string text;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_memory.h"
+#include "platform/machine/text_memory.h"
 #include "support/screen_grid.h"
 
 struct Shade {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid.h"
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "textui/screen.h"
 #include "textui/window.h"
 

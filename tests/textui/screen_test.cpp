@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "grid.h"
-#include "platform/bios.h"
+#include "platform/machine/bios.h"
 #include "platform/frontend.h"
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "grid.h"
 #include "platform/frontend.h"
-#include "platform/scripted.h"
+#include "platform/frontends/scripted/scripted.h"
 #include "textui/screen.h"
 
 namespace {

@@ -1,0 +1,74 @@
+#include "app/driver.h"
+
+#include "conversion/frame_capture.h"
+#include "conversion/pcx_loader.h"
+#include "settings/settings_file.h"
+#include "platform/runtime/console.h"
+#include "platform/graphics/graphics.h"
+#include "platform/runtime/runtime.h"
+#include "settings/settings_screen.h"
+#include "textui/screen.h"
+#include "textui/window.h"
+
+TextWindow WarningWindow;
+
+namespace {
+
+int16_t GraphDriver = 0;
+int16_t GraphMode = 0;
+
+// Esc ends the program; any other key, extended ones consumed whole, means
+// overwrite.
+void RunOverwriteWarning() {
+    InitWindow(19, 14, 60, 17, 15, 4, 2, WarningWindow);
+    SetDisabledColor(10, WarningWindow);
+    EnableShadow(WarningWindow);
+    DisableLine(2, WarningWindow);
+    SetLine(1, "WARNING : " + FileName() + ".TVR already exist", WarningWindow);
+    SetLine(2, "    Esc] abort  Other] overwrite", WarningWindow);
+    DrawWindow(WarningWindow);
+    uint8_t key = GetKey();
+    if (key == 0) GetKey();
+    if (key == 27) Halt(0);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& name) {
+    DosFile file;
+    if (OpenExisting(name, file) != 0) return false;
+    CloseFile(file);
+    return true;
+}
+
+void ExitHandler() {
+    SetTextColor(15);
+    SetTextBackground(7);
+    ClearScreen();
+}
+
+void StartProgram() {
+    StartConsole();
+    StartTextKit();
+    SetExitProcedure(ExitHandler);
+}
+
+void RunProgram() {
+    StartProgram();
+    RunSettingsScreen();
+
+    if (!FileExists(FileName() + ".PCX")) {
+        MessageBox(17, FileName() + ".PCX not found");
+        GetKey();
+        Halt(0);
+    }
+    if (FileExists(FileName() + ".TVR")) RunOverwriteWarning();
+
+    GraphDriver = 0;
+    InitGraph(GraphDriver, GraphMode, "");
+    LoadPcx(FileName() + ".PCX");
+    CaptureFrames();
+    WriteAnimationFile();
+    CloseGraph();
+    Halt(0);
+}

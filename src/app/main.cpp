@@ -1,0 +1,7 @@
+#include "app/driver.h"
+#include "platform/frontend.h"
+
+int main() {
+    PowerOn();
+    RunProgram();
+}

@@ -1,7 +1,0 @@
-#include "conversion/driver.h"
-#include "platform/frontend.h"
-
-int main() {
-    PowerOn();
-    RunProgram();
-}

@@ -1,0 +1,176 @@
+#include "platform/graphics/graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/runtime/console.h"
+#include "platform/frontend.h"
+#include "platform/runtime/runtime.h"
+#include "platform/machine/vga.h"
+
+namespace {
+
+constexpr int GraphicsOk = 0;
+constexpr int GraphicsNotDetected = -2;
+
+struct GraphicsState {
+    bool Active;
+    uint8_t ModeBefore;
+    int Result;
+    uint8_t Color;
+    GraphicsFocus Outline;
+};
+GraphicsState Graphics{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0}};
+
+[[noreturn]] void NotInitialized() {
+    ConsoleTeletype("BGI Error: Graphics not initialized (use InitGraph)\r\n");
+    OweConsoleText("BGI Error: Graphics not initialized (use InitGraph)\n");
+    Halt(1);
+}
+
+void RequireGraphics() {
+    if (!Graphics.Active) NotInitialized();
+}
+
+// Copy-mode pixel in the drawing colour, clipped to the whole-screen viewport.
+void PlotPixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return;
+    auto offset = static_cast<uint16_t>(y * 80 + x / 8);
+    auto bit = static_cast<uint8_t>(0x80 >> (x & 7));
+    for (int p = 0; p < PlaneCount; ++p) {
+        if (Graphics.Color & (1 << p))
+            Vga.Planes[p][offset] |= bit;
+        else
+            Vga.Planes[p][offset] &= static_cast<uint8_t>(~bit);
+    }
+}
+
+void HorizontalLine(int xa, int xb, int y) {
+    if (y < 0 || y >= ScreenHeight) return;
+    int from = std::max(std::min(xa, xb), 0);
+    int to = std::min(std::max(xa, xb), ScreenWidth - 1);
+    for (int x = from; x <= to; ++x) PlotPixel(x, y);
+}
+
+void VerticalLine(int x, int ya, int yb) {
+    if (x < 0 || x >= ScreenWidth) return;
+    int from = std::max(std::min(ya, yb), 0);
+    int to = std::min(std::max(ya, yb), ScreenHeight - 1);
+    for (int y = from; y <= to; ++y) PlotPixel(x, y);
+}
+
+// Eight pixels of one plane starting at x (any alignment), outside-screen
+// pixels reading as 0.
+uint8_t PlaneOctet(int plane, int x, int y) {
+    if (y < 0 || y >= ScreenHeight) return 0;
+    uint8_t result = 0;
+    if (x >= 0 && (x & 7) == 0 && x + 8 <= ScreenWidth) return Vga.Planes[plane][y * 80 + x / 8];
+    for (int i = 0; i < 8; ++i) {
+        int px = x + i;
+        if (px < 0 || px >= ScreenWidth) continue;
+        uint8_t byte = Vga.Planes[plane][y * 80 + px / 8];
+        if (byte & (0x80 >> (px & 7))) result |= static_cast<uint8_t>(0x80 >> i);
+    }
+    return result;
+}
+
+}  // namespace
+
+uint32_t ImageBytes(int32_t width, int32_t height) {
+    return 4u * static_cast<uint32_t>((width + 7) / 8) * static_cast<uint32_t>(height) + 6u;
+}
+
+void InitGraph(int16_t& driver, int16_t& mode, const std::string& /*path*/) {
+    if (!ActiveFrontEnd().CanShowGraphics()) {
+        Graphics.Result = GraphicsNotDetected;
+        driver = GraphicsNotDetected;
+        return;
+    }
+    driver = 9;  // VGA
+    mode = 2;    // 640x480 16 colours
+    if (!Graphics.Active) Graphics.ModeBefore = Vga.VideoMode;
+    SetVideoMode(GraphicsMode);
+    Graphics.Active = true;
+    Graphics.Result = GraphicsOk;
+    Graphics.Color = 15;
+    Graphics.Outline = GraphicsFocus{false, 0, 0, 0, 0};
+}
+
+void SetPalette(int index, int color) {
+    if (!Graphics.Active || index < 0 || index >= PaletteRegisterCount || color < 0) return;
+    Vga.PaletteRegisters[index] = static_cast<uint8_t>(color & 0x3F);
+    ++Vga.ChangeCount;
+}
+
+uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    RequireGraphics();
+    int32_t width = std::abs(static_cast<int32_t>(x2) - x1) + 1;
+    int32_t height = std::abs(static_cast<int32_t>(y2) - y1) + 1;
+    uint32_t size = ImageBytes(width, height);
+    return size > 65535 ? 0 : static_cast<uint16_t>(size);
+}
+
+uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t* block) {
+    int32_t width = right - left + 1;
+    int32_t height = bottom - top + 1;
+    uint32_t size = ImageBytes(width, height);
+    if (width < 1 || height < 1 || size > 65535) return 0;
+    int32_t bytesPerPlane = (width + 7) / 8;
+    uint8_t* out = block;
+    *out++ = static_cast<uint8_t>((width - 1) & 0xFF);
+    *out++ = static_cast<uint8_t>((width - 1) >> 8);
+    *out++ = static_cast<uint8_t>((height - 1) & 0xFF);
+    *out++ = static_cast<uint8_t>((height - 1) >> 8);
+    uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int plane = 3; plane >= 0; --plane) {
+            for (int32_t i = 0; i < bytesPerPlane; ++i) *out++ = PlaneOctet(plane, left + i * 8, y);
+            out[-1] &= lastMask;
+        }
+    }
+    *out++ = 0;
+    *out++ = 0;
+    return size;
+}
+
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
+    uint32_t size = ImageSize(x1, y1, x2, y2);  // stops here outside graphics mode
+    if (size == 0) return;
+    auto ux1 = static_cast<uint16_t>(x1), ux2 = static_cast<uint16_t>(x2);
+    auto uy1 = static_cast<uint16_t>(y1), uy2 = static_cast<uint16_t>(y2);
+    int32_t left = std::min(ux1, ux2), right = std::max(ux1, ux2);
+    int32_t top = std::min(uy1, uy2), bottom = std::max(uy1, uy2);
+    // Corners on both sides of 0 make the unsigned order pick another
+    // rectangle than the one ImageSize measured. The caller sized the block by
+    // ImageSize, so when that rectangle's block differs in size, the measured
+    // rectangle is grabbed instead: the block gets exactly its size.
+    if (ImageBytes(right - left + 1, bottom - top + 1) != size) {
+        left = std::min(x1, x2);
+        right = std::max(x1, x2);
+        top = std::min(y1, y2);
+        bottom = std::max(y1, y2);
+    }
+    ReadImageBlock(left, top, right, bottom, block);
+}
+
+void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    RequireGraphics();
+    HorizontalLine(x1, x2, y1);
+    VerticalLine(x2, y1, y2);
+    HorizontalLine(x2, x1, y2);
+    VerticalLine(x1, y2, y1);
+    Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2};
+    ++Vga.ChangeCount;
+}
+
+void CloseGraph() {
+    if (!Graphics.Active) return;
+    Graphics.Active = false;
+    SetVideoMode(Graphics.ModeBefore);
+}
+
+int GraphResult() { return Graphics.Result; }
+bool GraphicsActive() { return Graphics.Active; }
+GraphicsFocus LastOutline() { return Graphics.Outline; }
+
+void ResetGraphics() { Graphics = GraphicsState{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0}}; }
