@@ -25,9 +25,12 @@ LayoutParse Problem(LayoutParse parse, LayoutProblem problem, size_t offset, std
 
 const char* LayoutName(AnimationLayout layout) {
     switch (layout) {
-        case AnimationLayout::All: return "all";
-        case AnimationLayout::Frames: return "frames";
-        case AnimationLayout::None: return "none";
+        case AnimationLayout::All:
+            return "all";
+        case AnimationLayout::Frames:
+            return "frames";
+        case AnimationLayout::None:
+            return "none";
     }
     return "none";
 }

@@ -87,9 +87,9 @@ struct LayoutParse {
 LayoutParse ParseAnimationFile(std::span<const uint8_t> bytes, AnimationLayout layout);
 
 struct LayoutDetection {
-    std::array<LayoutParse, 3> Tries;      // one per layout, in the order of AllLayouts
-    std::vector<AnimationLayout> Fitting;  // those that fit, preferred first
-    std::optional<AnimationLayout> Chosen; // the first of Fitting
+    std::array<LayoutParse, 3> Tries;       // one per layout, in the order of AllLayouts
+    std::vector<AnimationLayout> Fitting;   // those that fit, preferred first
+    std::optional<AnimationLayout> Chosen;  // the first of Fitting
 
     const LayoutParse& Of(AnimationLayout layout) const { return Tries[static_cast<size_t>(layout)]; }
 };

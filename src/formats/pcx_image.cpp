@@ -78,8 +78,8 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
         return result;
     }
     if (bytes.size() < PcxHeaderBytes) {
-        result.Error = "too short for a PCX picture (" + std::to_string(bytes.size()) +
-                       " bytes; its header alone is 128)";
+        result.Error =
+            "too short for a PCX picture (" + std::to_string(bytes.size()) + " bytes; its header alone is 128)";
         return result;
     }
     const PcxHeader h = ParsePcxHeader(bytes.first<PcxHeaderBytes>());
@@ -93,13 +93,13 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
         return result;
     }
     if (h.Encoding != 1) {
-        result.Error = "a PCX whose data is not run-length encoded (encoding " + std::to_string(h.Encoding) + "); " +
-                       UsableSheet;
+        result.Error =
+            "a PCX whose data is not run-length encoded (encoding " + std::to_string(h.Encoding) + "); " + UsableSheet;
         return result;
     }
     if (h.XMax < h.XMin || h.YMax < h.YMin) {
-        result.Error = "a PCX whose picture window (" + std::to_string(h.XMin) + "," + std::to_string(h.YMin) +
-                       ")-(" + std::to_string(h.XMax) + "," + std::to_string(h.YMax) + ") is empty";
+        result.Error = "a PCX whose picture window (" + std::to_string(h.XMin) + "," + std::to_string(h.YMin) + ")-(" +
+                       std::to_string(h.XMax) + "," + std::to_string(h.YMax) + ") is empty";
         return result;
     }
     const int width = h.XMax - h.XMin + 1;
@@ -111,8 +111,7 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
     const size_t bytesPerLine = h.BytesPerLine;
     if (bytesPerLine < static_cast<size_t>(width + 7) / 8) {
         result.Error = "a PCX whose lines (" + std::to_string(bytesPerLine) + (bytesPerLine == 1 ? " byte" : " bytes") +
-                       " a plane) are too short for its width of " +
-                       std::to_string(width) + " pixels";
+                       " a plane) are too short for its width of " + std::to_string(width) + " pixels";
         return result;
     }
 
@@ -150,7 +149,8 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
     sheet.Width = width;
     sheet.Height = height;
     sheet.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < 16; ++i) sheet.Palette[i] = Rgb{h.ColorMap[3 * i], h.ColorMap[3 * i + 1], h.ColorMap[3 * i + 2]};
+    for (size_t i = 0; i < 16; ++i)
+        sheet.Palette[i] = Rgb{h.ColorMap[3 * i], h.ColorMap[3 * i + 1], h.ColorMap[3 * i + 2]};
     for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
         const uint8_t* line = planes.data() + y * lineBytes;
         for (size_t x = 0; x < static_cast<size_t>(width); ++x) {

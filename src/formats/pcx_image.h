@@ -15,17 +15,17 @@ namespace formats {
 
 // The 128-byte header, little-endian on disk.
 struct PcxHeader {
-    uint8_t Manufacturer;    // 0Ah
-    uint8_t Version;         // 0, 2, 3, 4 or 5
-    uint8_t Encoding;        // 1: run-length
-    uint8_t BitsPerPixel;    // per plane
+    uint8_t Manufacturer;             // 0Ah
+    uint8_t Version;                  // 0, 2, 3, 4 or 5
+    uint8_t Encoding;                 // 1: run-length
+    uint8_t BitsPerPixel;             // per plane
     uint16_t XMin, YMin, XMax, YMax;  // the picture's window, inclusive
     uint16_t HorizontalDpi, VerticalDpi;
-    uint8_t ColorMap[48];    // 16 entries of red, green, blue
+    uint8_t ColorMap[48];  // 16 entries of red, green, blue
     uint8_t Reserved;
     uint8_t Planes;
-    uint16_t BytesPerLine;   // of one plane of one scan line
-    uint16_t PaletteInfo;    // 1 colour, 2 grey
+    uint16_t BytesPerLine;  // of one plane of one scan line
+    uint16_t PaletteInfo;   // 1 colour, 2 grey
     uint16_t ScreenWidth, ScreenHeight;
     uint8_t Filler[54];
 };

@@ -25,18 +25,22 @@ struct ContextDeleter {
 };
 using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 
-std::string LibraryError(const char* what, int code) {
-    return std::string(what) + ": " + spng_strerror(code);
-}
+std::string LibraryError(const char* what, int code) { return std::string(what) + ": " + spng_strerror(code); }
 
 const char* ColorTypeName(int colorType) {
     switch (colorType) {
-        case SPNG_COLOR_TYPE_GRAYSCALE: return "grey";
-        case SPNG_COLOR_TYPE_TRUECOLOR: return "RGB";
-        case SPNG_COLOR_TYPE_INDEXED: return "indexed";
-        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return "grey with alpha";
-        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return "RGBA";
-        default: return "unknown";
+        case SPNG_COLOR_TYPE_GRAYSCALE:
+            return "grey";
+        case SPNG_COLOR_TYPE_TRUECOLOR:
+            return "RGB";
+        case SPNG_COLOR_TYPE_INDEXED:
+            return "indexed";
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+            return "grey with alpha";
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+            return "RGBA";
+        default:
+            return "unknown";
     }
 }
 
@@ -84,7 +88,8 @@ PngReadResult Open(std::span<const uint8_t> bytes, Context& ctx) {
     auto trns = std::make_unique<spng_trns>();
     int rc = spng_get_trns(ctx.get(), trns.get());
     if (rc == 0) {
-        for (uint32_t i = 0; i < trns->n_type3_entries && i < plte->n_entries; ++i) image.Alpha[i] = trns->type3_alpha[i];
+        for (uint32_t i = 0; i < trns->n_type3_entries && i < plte->n_entries; ++i)
+            image.Alpha[i] = trns->type3_alpha[i];
     } else if (rc != SPNG_ECHUNKAVAIL) {
         result.Error = LibraryError("a damaged PNG transparency chunk (tRNS)", rc);
     }
@@ -181,8 +186,7 @@ Result<std::vector<uint8_t>> WritePngIndexed(int width, int height, std::span<co
     if (width < 1 || height < 1) return R::Failure("a picture of " + SizeText(width, height) + " pixels has no pixels");
     const auto w = static_cast<size_t>(width);
     const auto h = static_cast<size_t>(height);
-    if (indices.size() != w * h)
-        return R::Failure("the pixels do not fill a picture of " + SizeText(width, height));
+    if (indices.size() != w * h) return R::Failure("the pixels do not fill a picture of " + SizeText(width, height));
 
     const size_t stride = bitDepth == 8 ? w : (w + 1) / 2;
     std::vector<uint8_t> packed(stride * h, 0);

@@ -34,8 +34,8 @@ struct PngLimits {
 
 struct PngReadResult {
     PngImage Image;
-    std::string Error;        // empty when the picture was decoded
-    bool TooLarge = false;    // refused for its size; Image.Width and Height hold it
+    std::string Error;      // empty when the picture was decoded
+    bool TooLarge = false;  // refused for its size; Image.Width and Height hold it
     bool Ok() const { return Error.empty(); }
 };
 

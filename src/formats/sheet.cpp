@@ -74,8 +74,8 @@ Result<Sheet> SheetFromPngImage(const PngImage& image, const Palette16& palette)
                                   HexColor(color) + " at alpha " + std::to_string(image.Alpha[index]) +
                                   "); a sheet's pixels are opaque or fully transparent");
             if (number < 0)
-                return R::Failure(OutsidePalette(color, i % width, i / width,
-                                                 " (palette entry " + std::to_string(index) + ")"));
+                return R::Failure(
+                    OutsidePalette(color, i % width, i / width, " (palette entry " + std::to_string(index) + ")"));
             sheet.Pixels[i] = static_cast<uint8_t>(number);
         }
         return R::Success(std::move(sheet));
@@ -91,8 +91,8 @@ Result<Sheet> SheetFromPngImage(const PngImage& image, const Palette16& palette)
             continue;
         }
         if (p[3] != 255)
-            return R::Failure("pixel " + Position(i % width, i / width) + " is partly transparent (" +
-                              HexColor(color) + " at alpha " + std::to_string(p[3]) +
+            return R::Failure("pixel " + Position(i % width, i / width) + " is partly transparent (" + HexColor(color) +
+                              " at alpha " + std::to_string(p[3]) +
                               "); a sheet's pixels are opaque or fully transparent");
         int number = ColorNumber(palette, color);
         if (number < 0) return R::Failure(OutsidePalette(color, i % width, i / width, ""));
@@ -103,8 +103,7 @@ Result<Sheet> SheetFromPngImage(const PngImage& image, const Palette16& palette)
 
 Result<Sheet> ReadPngSheet(std::span<const uint8_t> bytes, const Palette16& palette) {
     PngReadResult png = ReadPng(bytes, PngLimits{MaxSheetWidth, MaxSheetHeight});
-    if (png.TooLarge)
-        return Result<Sheet>::Failure(SheetTooLarge(png.Image.Width, png.Image.Height));
+    if (png.TooLarge) return Result<Sheet>::Failure(SheetTooLarge(png.Image.Width, png.Image.Height));
     if (!png.Ok()) return Result<Sheet>::Failure(png.Error);
     return SheetFromPngImage(png.Image, palette);
 }
@@ -117,13 +116,15 @@ PictureKind DetectPictureKind(std::span<const uint8_t> bytes) {
 
 Result<Sheet> ReadSheet(std::span<const uint8_t> bytes, const Palette16& palette) {
     switch (DetectPictureKind(bytes)) {
-        case PictureKind::Png: return ReadPngSheet(bytes, palette);
+        case PictureKind::Png:
+            return ReadPngSheet(bytes, palette);
         case PictureKind::Pcx: {
             PcxReadResult pcx = ReadPcx(bytes);
             if (!pcx.Ok()) return Result<Sheet>::Failure(pcx.Error);
             return Result<Sheet>::Success(std::move(pcx.Picture));
         }
-        case PictureKind::Unknown: break;
+        case PictureKind::Unknown:
+            break;
     }
     return Result<Sheet>::Failure(bytes.empty() ? "the file is empty" : "neither a PNG nor a PCX picture");
 }
@@ -136,8 +137,10 @@ Result<Palette16> ReadPalette16(std::span<const uint8_t> bytes) {
             PngReadResult png = ReadPngHeader(bytes);
             if (!png.Ok()) return R::Failure(png.Error);
             if (!png.Image.Indexed)
-                return R::Failure("a PNG without a palette (it is " + std::string(png.Image.ColorType == 0 || png.Image.ColorType == 4 ? "grey" : "true colour") +
-                                  "); name an indexed PNG or a PCX as the palette");
+                return R::Failure(
+                    "a PNG without a palette (it is " +
+                    std::string(png.Image.ColorType == 0 || png.Image.ColorType == 4 ? "grey" : "true colour") +
+                    "); name an indexed PNG or a PCX as the palette");
             for (size_t i = 0; i < 16 && i < png.Image.Palette.size(); ++i) palette[i] = png.Image.Palette[i];
             return R::Success(palette);
         }
@@ -151,18 +154,19 @@ Result<Palette16> ReadPalette16(std::span<const uint8_t> bytes) {
                     bytes[bytes.size() - Pcx256PaletteBytes] != Pcx256PaletteMarker)
                     return R::Failure("an 8-bit PCX without the 256-colour palette at its end");
                 const uint8_t* entries = bytes.data() + bytes.size() - Pcx256PaletteBytes + 1;
-                for (size_t i = 0; i < 16; ++i) palette[i] = Rgb{entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]};
+                for (size_t i = 0; i < 16; ++i)
+                    palette[i] = Rgb{entries[3 * i], entries[3 * i + 1], entries[3 * i + 2]};
                 return R::Success(palette);
             }
             if (header.BitsPerPixel == 8 && header.Planes >= 3)
                 return R::Failure("a true-colour PCX, which has no palette; name a 16-colour PCX or an indexed PNG");
-            if (header.Version == 3)
-                return R::Failure("a PCX of version 3, which carries no palette of its own");
+            if (header.Version == 3) return R::Failure("a PCX of version 3, which carries no palette of its own");
             for (size_t i = 0; i < 16; ++i)
                 palette[i] = Rgb{header.ColorMap[3 * i], header.ColorMap[3 * i + 1], header.ColorMap[3 * i + 2]};
             return R::Success(palette);
         }
-        case PictureKind::Unknown: break;
+        case PictureKind::Unknown:
+            break;
     }
     return R::Failure(bytes.empty() ? "the file is empty" : "neither a PNG nor a PCX picture");
 }

@@ -25,7 +25,9 @@ struct Sheet {
     std::vector<uint8_t> Pixels;  // colour numbers 0-15, Width x Height, row-major
     Palette16 Palette{};          // 8 bits a channel
 
-    uint8_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)]; }
+    uint8_t At(int x, int y) const {
+        return Pixels[static_cast<size_t>(y) * static_cast<size_t>(Width) + static_cast<size_t>(x)];
+    }
 };
 
 // A decoded PNG as a sheet:

@@ -28,7 +28,8 @@ std::vector<uint8_t> Pattern(int width, int height, int seed = 0) {
 // Two 16x8 frames at X 184, Y 136, the time gap 5: the file the menu writes
 // for that grid.
 std::vector<Frame> TwoFrames() {
-    return {{184, 136, EncodeImageBlock(Pattern(16, 8, 0), 16, 8)}, {184, 136, EncodeImageBlock(Pattern(16, 8, 16), 16, 8)}};
+    return {{184, 136, EncodeImageBlock(Pattern(16, 8, 0), 16, 8)},
+            {184, 136, EncodeImageBlock(Pattern(16, 8, 16), 16, 8)}};
 }
 
 TEST(ImageBlock, LayoutOfPlanesAndBits) {

@@ -20,7 +20,8 @@ constexpr int Rounds = 400;
 
 void ExpectWellFormed(const formats::Result<formats::Sheet>& sheet) {
     if (!sheet.Ok()) return;
-    ASSERT_EQ(sheet.Value.Pixels.size(), static_cast<size_t>(sheet.Value.Width) * static_cast<size_t>(sheet.Value.Height));
+    ASSERT_EQ(sheet.Value.Pixels.size(),
+              static_cast<size_t>(sheet.Value.Width) * static_cast<size_t>(sheet.Value.Height));
     for (uint8_t p : sheet.Value.Pixels) ASSERT_LT(p, 16);
 }
 

@@ -30,12 +30,15 @@ TEST(WritePcx16, DataBytes) {
     std::vector<Golden> cases = {
         {"colours 5 and 10", {2, 1, {5, 10}, StandardVgaPalette}, "80 00 40 00 80 00 40 00"},
         {"two rows, 1 and 8", {1, 2, {1, 8}, StandardVgaPalette}, "80 00 C2 00 C2 00 C2 00 C2 00 C2 00 C2 00 80 00"},
-        {"9 wide: the 9th pixel in the second byte", {9, 1, {0, 0, 0, 0, 0, 0, 0, 0, 1}, StandardVgaPalette},
+        {"9 wide: the 9th pixel in the second byte",
+         {9, 1, {0, 0, 0, 0, 0, 0, 0, 0, 1}, StandardVgaPalette},
          "00 80 C2 00 C2 00 C2 00"},
         {"16 of colour 15: runs", {16, 1, std::vector<uint8_t>(16, 15), StandardVgaPalette}, "C2 FF C2 FF C2 FF C2 FF"},
-        {"a single byte of C0h or more", {8, 1, {1, 1, 0, 0, 0, 0, 1, 1}, StandardVgaPalette},
+        {"a single byte of C0h or more",
+         {8, 1, {1, 1, 0, 0, 0, 0, 1, 1}, StandardVgaPalette},
          "C1 C3 00 C2 00 C2 00 C2 00"},
-        {"a run longer than 63", {640, 1, std::vector<uint8_t>(640, 0), StandardVgaPalette},
+        {"a run longer than 63",
+         {640, 1, std::vector<uint8_t>(640, 0), StandardVgaPalette},
          "FF 00 D1 00 FF 00 D1 00 FF 00 D1 00 FF 00 D1 00"},
     };
     for (const Golden& c : cases) {
@@ -97,9 +100,9 @@ TEST(ReadPcx, DecodesRunsAcrossRowsAndTheWindowsSize) {
     const int width = 17, height = 3, bytesPerLine = 3;
     std::vector<uint8_t> decoded = pcx_fixture::RunnyPlaneBytes(height, bytesPerLine);
     std::vector<uint8_t> file = pcx_fixture::Header(width, height, bytesPerLine);
-    file[4] = 5;   // XMin 5, XMax 21: still 17 wide
+    file[4] = 5;  // XMin 5, XMax 21: still 17 wide
     file[8] = 21;
-    file[6] = 2;   // YMin 2, YMax 4: still 3 high
+    file[6] = 2;  // YMin 2, YMax 4: still 3 high
     file[10] = 4;
     file.insert(file.end(), {0xC0, 0x99});  // a run of none: stores nothing
     std::vector<uint8_t> runs = pcx_fixture::EncodeAcrossRows(decoded);

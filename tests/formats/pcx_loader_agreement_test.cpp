@@ -10,9 +10,9 @@
 #include "conversion/pcx_loader.h"
 #include "formats/pcx_image.h"
 #include "pcx_fixture.h"
-#include "platform/graphics.h"
-#include "platform/scripted.h"
-#include "platform/vga.h"
+#include "platform/frontends/scripted/scripted.h"
+#include "platform/graphics/graphics.h"
+#include "platform/machine/vga.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -79,7 +79,8 @@ TEST(PcxLoaderAgreement, OnRunsAcrossRowsAndOddLineLengths) {
                      std::to_string(shape.BytesPerLine) + " bytes a line");
         std::vector<uint8_t> pcx = pcx_fixture::Header(shape.Width, shape.Height, shape.BytesPerLine);
         pcx.insert(pcx.end(), {0xC0, 0x42});
-        std::vector<uint8_t> runs = pcx_fixture::EncodeAcrossRows(pcx_fixture::RunnyPlaneBytes(shape.Height, shape.BytesPerLine));
+        std::vector<uint8_t> runs =
+            pcx_fixture::EncodeAcrossRows(pcx_fixture::RunnyPlaneBytes(shape.Height, shape.BytesPerLine));
         pcx.insert(pcx.end(), runs.begin(), runs.end());
         pcx.push_back(0xC9);  // a count with nothing after it
         ExpectTheLoaderAgrees(pcx);

@@ -18,7 +18,11 @@ namespace png_builder {
 struct PngSpec {
     PngSpec(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType, std::vector<uint16_t> samples,
             std::vector<std::array<uint8_t, 3>> palette = {})
-        : Width(width), Height(height), BitDepth(bitDepth), ColorType(colorType), Samples(std::move(samples)),
+        : Width(width),
+          Height(height),
+          BitDepth(bitDepth),
+          ColorType(colorType),
+          Samples(std::move(samples)),
           Palette(std::move(palette)) {}
 
     uint32_t Width = 1;
@@ -37,10 +41,14 @@ struct PngSpec {
 
 inline int Channels(uint8_t colorType) {
     switch (colorType) {
-        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
-        case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
-        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return 4;
-        default: return 1;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+            return 2;
+        case SPNG_COLOR_TYPE_TRUECOLOR:
+            return 3;
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+            return 4;
+        default:
+            return 1;
     }
 }
 

@@ -28,7 +28,8 @@ struct KindCase {
 std::vector<std::array<uint8_t, 3>> Ramp(int entries) {
     std::vector<std::array<uint8_t, 3>> palette;
     for (int i = 0; i < entries; ++i)
-        palette.push_back({static_cast<uint8_t>(i * 11 + 1), static_cast<uint8_t>(200 - i * 7), static_cast<uint8_t>(i * 13 + 5)});
+        palette.push_back(
+            {static_cast<uint8_t>(i * 11 + 1), static_cast<uint8_t>(200 - i * 7), static_cast<uint8_t>(i * 13 + 5)});
     return palette;
 }
 
@@ -58,18 +59,27 @@ std::vector<KindCase> KindCases() {
         spec.PaletteAlpha = {0, 128};  // entry 2 has none: opaque
         cases.push_back({"indexed with tRNS", spec, idx, {}});
     }
-    cases.push_back({"grey 1-bit", {3, 1, 1, 0, {1, 0, 1}}, {}, {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}});
+    cases.push_back(
+        {"grey 1-bit", {3, 1, 1, 0, {1, 0, 1}}, {}, {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}});
     cases.push_back({"grey 8-bit", {2, 1, 8, 0, {0x55, 0xAA}}, {}, {0x55, 0x55, 0x55, 255, 0xAA, 0xAA, 0xAA, 255}});
     // The low byte differs from the high one, so a swapped byte order shows.
-    cases.push_back({"grey 16-bit", {2, 1, 16, 0, {0xAA37, 0x5502}}, {}, {0xAA, 0xAA, 0xAA, 255, 0x55, 0x55, 0x55, 255}});
+    cases.push_back(
+        {"grey 16-bit", {2, 1, 16, 0, {0xAA37, 0x5502}}, {}, {0xAA, 0xAA, 0xAA, 255, 0x55, 0x55, 0x55, 255}});
     {
         PngSpec spec{3, 1, 8, 0, {0x55, 0x10, 0x55}};
         spec.ColorKey = true;
         spec.KeyGrey = 0x55;
-        cases.push_back({"grey 8-bit with colour key", spec, {}, {0x55, 0x55, 0x55, 0, 0x10, 0x10, 0x10, 255, 0x55, 0x55, 0x55, 0}});
+        cases.push_back({"grey 8-bit with colour key",
+                         spec,
+                         {},
+                         {0x55, 0x55, 0x55, 0, 0x10, 0x10, 0x10, 255, 0x55, 0x55, 0x55, 0}});
     }
-    cases.push_back({"grey and alpha", {2, 1, 8, 4, {0xFF, 0, 0x22, 255}}, {}, {0xFF, 0xFF, 0xFF, 0, 0x22, 0x22, 0x22, 255}});
-    cases.push_back({"RGB 8-bit", {2, 1, 8, 2, {0xAA, 0x55, 0x00, 0x01, 0x02, 0x03}}, {}, {0xAA, 0x55, 0x00, 255, 0x01, 0x02, 0x03, 255}});
+    cases.push_back(
+        {"grey and alpha", {2, 1, 8, 4, {0xFF, 0, 0x22, 255}}, {}, {0xFF, 0xFF, 0xFF, 0, 0x22, 0x22, 0x22, 255}});
+    cases.push_back({"RGB 8-bit",
+                     {2, 1, 8, 2, {0xAA, 0x55, 0x00, 0x01, 0x02, 0x03}},
+                     {},
+                     {0xAA, 0x55, 0x00, 255, 0x01, 0x02, 0x03, 255}});
     {
         PngSpec spec{2, 1, 8, 2, {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF}};
         spec.ColorKey = true;
@@ -78,7 +88,9 @@ std::vector<KindCase> KindCases() {
         cases.push_back({"RGB with colour key", spec, {}, {0xFF, 0x00, 0xFF, 0, 0x00, 0xFF, 0xFF, 255}});
     }
     cases.push_back({"RGB 16-bit", {1, 1, 16, 2, {0xAA01, 0x5580, 0xFFFE}}, {}, {0xAA, 0x55, 0xFF, 255}});
-    cases.push_back({"RGBA with transparent pixels", {3, 1, 8, 6, {1, 2, 3, 0, 0xAA, 0, 0, 255, 9, 9, 9, 0}}, {},
+    cases.push_back({"RGBA with transparent pixels",
+                     {3, 1, 8, 6, {1, 2, 3, 0, 0xAA, 0, 0, 255, 9, 9, 9, 0}},
+                     {},
                      {1, 2, 3, 0, 0xAA, 0, 0, 255, 9, 9, 9, 0}});
     cases.push_back({"RGBA 16-bit", {1, 1, 16, 6, {0x5501, 0xAA02, 0xFF03, 0xFFFF}}, {}, {0x55, 0xAA, 0xFF, 255}});
     return cases;
@@ -98,7 +110,8 @@ TEST(ReadPng, DecodesEveryKind) {
         if (result.Image.Indexed) {
             ASSERT_EQ(result.Image.Palette.size(), c.Spec.Palette.size());
             for (size_t i = 0; i < c.Spec.Palette.size(); ++i)
-                EXPECT_EQ(result.Image.Palette[i], (Rgb{c.Spec.Palette[i][0], c.Spec.Palette[i][1], c.Spec.Palette[i][2]}));
+                EXPECT_EQ(result.Image.Palette[i],
+                          (Rgb{c.Spec.Palette[i][0], c.Spec.Palette[i][1], c.Spec.Palette[i][2]}));
             // Entries tRNS leaves out are opaque.
             std::vector<uint8_t> alpha = c.Spec.PaletteAlpha;
             alpha.resize(c.Spec.Palette.size(), 255);
@@ -204,15 +217,18 @@ TEST(ReadPng, RefusesDamagedData) {
 
 TEST(WritePngIndexed, ReadsBackToTheSamePixelsAndPalette) {
     formats::Palette16 palette{};
-    for (size_t i = 0; i < 16; ++i) palette[i] = Rgb{static_cast<uint8_t>(i * 16 + 3), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5)};
+    for (size_t i = 0; i < 16; ++i)
+        palette[i] = Rgb{static_cast<uint8_t>(i * 16 + 3), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 5)};
     struct Size {
         int Width, Height;
     };
     for (int depth : {4, 8}) {
         for (Size size : {Size{1, 1}, Size{3, 2}, Size{17, 5}, Size{640, 3}}) {
-            SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(size.Width) + "x" + std::to_string(size.Height));
+            SCOPED_TRACE(std::to_string(depth) + " bits, " + std::to_string(size.Width) + "x" +
+                         std::to_string(size.Height));
             std::vector<uint8_t> pixels;
-            for (int i = 0; i < size.Width * size.Height; ++i) pixels.push_back(static_cast<uint8_t>((i * 5 + i / 7) % 16));
+            for (int i = 0; i < size.Width * size.Height; ++i)
+                pixels.push_back(static_cast<uint8_t>((i * 5 + i / 7) % 16));
             auto png = formats::WritePngIndexed(size.Width, size.Height, pixels, palette, depth);
             ASSERT_TRUE(png.Ok()) << png.Error;
             PngReadResult back = ReadPng(png.Value);

@@ -34,7 +34,8 @@ std::vector<uint16_t> VgaSamples(const std::vector<int>& numbers, bool alpha = f
 // palette shows.
 Palette16 OddPalette() {
     Palette16 p{};
-    for (size_t i = 0; i < 16; ++i) p[i] = Rgb{static_cast<uint8_t>(i * 9 + 1), static_cast<uint8_t>(i * 3 + 100), static_cast<uint8_t>(250 - i)};
+    for (size_t i = 0; i < 16; ++i)
+        p[i] = Rgb{static_cast<uint8_t>(i * 9 + 1), static_cast<uint8_t>(i * 3 + 100), static_cast<uint8_t>(250 - i)};
     return p;
 }
 
@@ -63,7 +64,8 @@ std::vector<SheetCase> SheetCases() {
         expected[0] = {1, 2, 3};
         expected[1] = {4, 5, 6};
         expected[2] = {7, 8, 9};
-        cases.push_back({"indexed, short palette", {3, 1, 8, 3, {2, 1, 0}, plte}, StandardVgaPalette, {2, 1, 0}, expected});
+        cases.push_back(
+            {"indexed, short palette", {3, 1, 8, 3, {2, 1, 0}, plte}, StandardVgaPalette, {2, 1, 0}, expected});
     }
     {
         // An entry past 15: every pixel goes by its colour instead.
@@ -74,16 +76,28 @@ std::vector<SheetCase> SheetCases() {
         cases.push_back({"indexed past entry 15, by colour", spec, StandardVgaPalette, {12, 9, 0}, StandardVgaPalette});
         spec.PaletteAlpha = std::vector<uint8_t>(21, 255);
         spec.PaletteAlpha[3] = 0;  // fully transparent: colour 0
-        cases.push_back({"indexed past entry 15, transparent entry", spec, StandardVgaPalette, {12, 0, 0}, StandardVgaPalette});
+        cases.push_back(
+            {"indexed past entry 15, transparent entry", spec, StandardVgaPalette, {12, 0, 0}, StandardVgaPalette});
     }
-    cases.push_back({"RGB, all 16 colours", {16, 1, 8, 2, VgaSamples({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
-                     StandardVgaPalette, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, StandardVgaPalette});
+    cases.push_back({"RGB, all 16 colours",
+                     {16, 1, 8, 2, VgaSamples({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
+                     StandardVgaPalette,
+                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                     StandardVgaPalette});
     {
         std::vector<uint16_t> samples = VgaSamples({14, 6}, true);
         samples.insert(samples.end(), {0x12, 0x34, 0x56, 0});  // any colour, fully transparent
-        cases.push_back({"RGBA, transparent is colour 0", {3, 1, 8, 6, samples}, StandardVgaPalette, {14, 6, 0}, StandardVgaPalette});
+        cases.push_back({"RGBA, transparent is colour 0",
+                         {3, 1, 8, 6, samples},
+                         StandardVgaPalette,
+                         {14, 6, 0},
+                         StandardVgaPalette});
     }
-    cases.push_back({"grey, the three greys", {4, 1, 8, 0, {0x55, 0xAA, 0xFF, 0}}, StandardVgaPalette, {8, 7, 15, 0}, StandardVgaPalette});
+    cases.push_back({"grey, the three greys",
+                     {4, 1, 8, 0, {0x55, 0xAA, 0xFF, 0}},
+                     StandardVgaPalette,
+                     {8, 7, 15, 0},
+                     StandardVgaPalette});
     {
         PngSpec spec{2, 1, 16, 2, {0xAAAA, 0x5555, 0, 0xFFFF, 0xFFFF, 0x5555}};
         cases.push_back({"RGB 16-bit", spec, StandardVgaPalette, {6, 14}, StandardVgaPalette});
@@ -182,7 +196,9 @@ std::vector<uint8_t> PcxWithHeader(uint8_t bitsPerPixel, uint8_t planes, uint8_t
 
 TEST(ReadPalette16, TakesTheFirstSixteenEntries) {
     Palette16 header{};
-    for (size_t i = 0; i < 16; ++i) header[i] = Rgb{static_cast<uint8_t>(15 * i + 2), static_cast<uint8_t>(15 * i + 7), static_cast<uint8_t>(15 * i + 12)};
+    for (size_t i = 0; i < 16; ++i)
+        header[i] =
+            Rgb{static_cast<uint8_t>(15 * i + 2), static_cast<uint8_t>(15 * i + 7), static_cast<uint8_t>(15 * i + 12)};
 
     std::vector<uint8_t> eightBit = PcxWithHeader(8, 1);
     eightBit.insert(eightBit.end(), {0xC2, 0x00});  // some picture data

@@ -17,7 +17,8 @@ inline std::vector<uint8_t> EncodeImageBlock(const std::vector<uint8_t>& pixels,
             for (int i = 0; i < planeBytes; ++i) {
                 uint8_t byte = 0;
                 for (int bit = 0; bit < 8 && i * 8 + bit < width; ++bit)
-                    if (pixels[static_cast<size_t>(y * width + i * 8 + bit)] >> plane & 1) byte |= static_cast<uint8_t>(0x80 >> bit);
+                    if (pixels[static_cast<size_t>(y * width + i * 8 + bit)] >> plane & 1)
+                        byte |= static_cast<uint8_t>(0x80 >> bit);
                 block.push_back(byte);
             }
         }
