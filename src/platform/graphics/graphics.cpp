@@ -20,7 +20,7 @@ struct GraphicsState {
     uint8_t Color;
     GraphicsFocus Outline;
 };
-GraphicsState Graphics{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0}};
+GraphicsState Graphics{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0, false}};
 
 [[noreturn]] void NotInitialized() {
     ConsoleTeletype("BGI Error: Graphics not initialized (use InitGraph)\r\n");
@@ -93,7 +93,7 @@ void InitGraph(int16_t& driver, int16_t& mode, const std::string& /*path*/) {
     Graphics.Active = true;
     Graphics.Result = GraphicsOk;
     Graphics.Color = 15;
-    Graphics.Outline = GraphicsFocus{false, 0, 0, 0, 0};
+    Graphics.Outline = GraphicsFocus{false, 0, 0, 0, 0, false};
 }
 
 void SetPalette(int index, int color) {
@@ -159,8 +159,44 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     VerticalLine(x2, y1, y2);
     HorizontalLine(x2, x1, y2);
     VerticalLine(x1, y2, y1);
-    Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2};
+    Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2, false};
     ++Vga.ChangeCount;
+}
+
+void PutImage(int x, int y, const uint8_t* block, size_t count) {
+    RequireGraphics();
+    if (count < 4) return;
+    const int32_t width = (block[0] | block[1] << 8) + 1;
+    const int32_t height = (block[2] | block[3] << 8) + 1;
+    if (ImageBytes(width, height) != count) return;
+    const int32_t planeBytes = (width + 7) / 8;
+    // The part of the block that lands on the screen.
+    const int32_t left = std::max(x, 0), right = std::min(x + width - 1, ScreenWidth - 1);
+    const int32_t top = std::max(y, 0), bottom = std::min(y + height - 1, ScreenHeight - 1);
+    if (left > right || top > bottom) return;
+    PortOut(SequencerIndexPort, MapMaskIndex);
+    for (int32_t row = top; row <= bottom; ++row) {
+        const uint8_t* line = block + 4 + static_cast<size_t>(row - y) * 4 * static_cast<size_t>(planeBytes);
+        for (int plane = 3; plane >= 0; --plane) {
+            const uint8_t* source = line + static_cast<size_t>(3 - plane) * static_cast<size_t>(planeBytes);
+            PortOut(SequencerDataPort, static_cast<uint8_t>(1 << plane));
+            // Each screen byte the row touches: the block's pixels under a
+            // mask, the screen's own pixels beside them.
+            for (int32_t screenByte = left / 8; screenByte <= right / 8; ++screenByte) {
+                uint8_t bits = 0, mask = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int32_t px = screenByte * 8 + bit;
+                    if (px < left || px > right) continue;
+                    const int32_t sx = px - x;
+                    mask |= static_cast<uint8_t>(0x80 >> bit);
+                    if (source[sx / 8] & (0x80 >> (sx & 7))) bits |= static_cast<uint8_t>(0x80 >> bit);
+                }
+                auto offset = static_cast<uint16_t>(row * 80 + screenByte);
+                VideoStore(offset, static_cast<uint8_t>(bits | (PlaneByte(plane, offset) & ~mask)));
+            }
+        }
+    }
+    PortOut(SequencerDataPort, 0x0F);
 }
 
 void CloseGraph() {
@@ -173,4 +209,6 @@ int GraphResult() { return Graphics.Result; }
 bool GraphicsActive() { return Graphics.Active; }
 GraphicsFocus LastOutline() { return Graphics.Outline; }
 
-void ResetGraphics() { Graphics = GraphicsState{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0}}; }
+void SetGraphicsFocus(int x1, int y1, int x2, int y2) { Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2, true}; }
+
+void ResetGraphics() { Graphics = GraphicsState{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0, false}}; }

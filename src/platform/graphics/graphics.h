@@ -1,5 +1,6 @@
 // The graphics library on the emulated VGA: 640x480 in 16 colours.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,15 +25,27 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
 // Bytes of the image block of a width x height region.
 uint32_t ImageBytes(int32_t width, int32_t height);
 void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Puts an image block (the GetImage layout) on the screen with its top left
+// corner at (x, y), in copy mode, clipped to the screen. Only blocks whose
+// size words agree with count bytes are drawn; others draw nothing. Stops
+// like ImageSize outside graphics mode.
+void PutImage(int x, int y, const uint8_t* block, size_t count);
 void CloseGraph();
 int GraphResult();
 bool GraphicsActive();
 
-// The outline the front end should keep in view: the last rectangle drawn.
+// The area a front end should keep in view: the last rectangle drawn, or an
+// area the program names. Fill asks for the area as large as the display
+// allows (a picture to look at) rather than just large enough to follow an
+// outline over the screen.
 struct GraphicsFocus {
     bool Valid;
     int X1, Y1, X2, Y2;
+    bool Fill = false;
 };
 GraphicsFocus LastOutline();
+// Names the area to show as large as the display allows, until the next
+// outline or InitGraph.
+void SetGraphicsFocus(int x1, int y1, int x2, int y2);
 
 void ResetGraphics();

@@ -5,6 +5,9 @@
 
 namespace {
 
+// How far a Fill focus may be enlarged: past any terminal's reach.
+constexpr double FillZoomLimit = 64;
+
 GraphicsView Sized(double zoom, int deviceWidth, int deviceHeight, int centerX, int centerY) {
     if (zoom >= 1) zoom = std::floor(zoom);
     int width = std::clamp(static_cast<int>(deviceWidth / zoom), 1, ScreenWidth);
@@ -22,6 +25,7 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
     double whole = std::min(static_cast<double>(deviceWidth) / ScreenWidth,
                             static_cast<double>(deviceHeight) / ScreenHeight);
     GraphicsView wholeView{0, 0, ScreenWidth, ScreenHeight, whole >= 1 ? std::floor(whole) : whole};
+    if (focus.Valid && focus.Fill) maxZoom = std::max(maxZoom, FillZoomLimit);
     if (!focus.Valid || whole >= maxZoom) return wholeView;
 
     // The outline as it lies on the screen; one wholly off the screen
@@ -34,9 +38,10 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
 
     int width = x2 - x1 + 1;
     int height = y2 - y1 + 1;
-    // Room around the frame so its outline reads as an outline.
-    int marginX = 4 + width / 4;
-    int marginY = 4 + height / 4;
+    // Room around the frame so its outline reads as an outline; an area
+    // shown for itself needs only a pixel.
+    int marginX = focus.Fill ? 1 : 4 + width / 4;
+    int marginY = focus.Fill ? 1 : 4 + height / 4;
     double fit = std::min(static_cast<double>(deviceWidth) / (width + 2 * marginX),
                           static_cast<double>(deviceHeight) / (height + 2 * marginY));
     double zoom = std::max(std::min(fit, maxZoom), whole);

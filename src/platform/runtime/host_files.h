@@ -1,0 +1,24 @@
+// Whole files by their host path, for the command line: read at once, or
+// replaced whole (a new file beside the old one, flushed, renamed over it).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// Reads the whole file. Gives 0, or the errno of what failed; a file longer
+// than maxBytes gives EFBIG, a directory EISDIR.
+int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes = size_t{64} << 20);
+
+// Puts bytes in place of the file at path: written to a new file in the same
+// directory, flushed to the disk, renamed over the old one (which keeps its
+// mode), the directory flushed. Gives 0, or the errno of what failed, the
+// old file then whole and nothing of the new one left.
+int ReplaceHostFile(const std::string& path, std::span<const uint8_t> bytes);
+
+// True when something (a file, a folder, a dangling link) has that name.
+bool HostPathExists(const std::string& path);
+
+// The words of an errno value, for a message.
+std::string HostErrorText(int error);
