@@ -95,6 +95,17 @@ TEST(View, GivesTheTerminalBackWhenStoppedAndTellsATooSmallOne) {
     EXPECT_TRUE(TerminalRestored(terminal));
 }
 
+TEST(View, CtrlCStopsIt) {
+    ViewRun run({"--fps", "5"});
+    PtyTerminal& terminal = run.Terminal;
+    ASSERT_TRUE(terminal.WaitFor([&] { return ShownFrame(terminal) != 0; })) << run.Errors();
+    terminal.Raw("\x03");
+    std::optional<int> status = terminal.WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 255)) << DescribeStatus(status);
+    EXPECT_TRUE(TerminalRestored(terminal));
+    EXPECT_NE(run.Errors().find("^C"), std::string::npos) << run.Errors();
+}
+
 TEST(View, RefusesWhatItCannotPlayWithoutTouchingTheTerminal) {
     ScratchDir dir;
     WriteFile(dir.Path + "/bad.tvr", std::string("\x01\x05\x00\x00\x00", 5));
