@@ -11,8 +11,8 @@
 
 struct AnimationInput {
     std::vector<uint8_t> Bytes;
-    formats::LayoutDetection Detection;  // every layout tried, or only the one asked for
-    formats::AnimationFile File;         // in the chosen layout
+    formats::LayoutDetection Detection;                   // every layout tried, or only the one asked for
+    formats::AnimationFile File;                          // in the chosen layout
     std::vector<formats::AnimationLayout> OthersFitting;  // fitting layouts not chosen
 };
 

@@ -25,9 +25,10 @@ CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
     CLI::App* command = app.add_subcommand("info", "Tell what an animation file holds: its layout, header and frames");
     command->add_option("FILE", options.File, "The animation file")->required();
     command->add_flag("--json", options.Json, "Print one JSON object instead of text");
-    command->add_option("--layout", options.Layout,
-                        "Read the file in this layout only: all (header, position words), frames (position words), "
-                        "none (blocks only)")
+    command
+        ->add_option("--layout", options.Layout,
+                     "Read the file in this layout only: all (header, position words), frames (position words), "
+                     "none (blocks only)")
         ->check(CLI::IsMember({"all", "frames", "none"}));
     return command;
 }
@@ -45,8 +46,8 @@ std::string InfoText(const std::string& path, const AnimationInput& input) {
         text += "header: " + std::to_string(file.Header.FrameCount) + " frames (the count modulo 256), TIME GAP " +
                 std::to_string(file.Header.TimeGap) + ", WAIT GAP " + std::to_string(file.Header.WaitGap) + "\n";
         if (!file.FrameCountMatches())
-            text += "  the header's count does not match the " + std::to_string(file.Frames.size()) +
-                    " frames present\n";
+            text +=
+                "  the header's count does not match the " + std::to_string(file.Frames.size()) + " frames present\n";
     }
     text += "frames: " + std::to_string(file.Frames.size()) + "\n";
     if (file.Frames.empty()) return text;
@@ -73,9 +74,8 @@ std::string InfoJson(const AnimationInput& input) {
     nlohmann::ordered_json json;
     json["layout"] = formats::LayoutName(file.Layout);
     if (file.HasHeader)
-        json["header"] = {{"frames", file.Header.FrameCount},
-                          {"time_gap", file.Header.TimeGap},
-                          {"wait_gap", file.Header.WaitGap}};
+        json["header"] = {
+            {"frames", file.Header.FrameCount}, {"time_gap", file.Header.TimeGap}, {"wait_gap", file.Header.WaitGap}};
     else
         json["header"] = nullptr;
     json["frames"] = nlohmann::ordered_json::array();

@@ -23,13 +23,13 @@ struct PlayerFrame {
 
 struct PlayerFilm {
     std::vector<PlayerFrame> Frames;
-    int Fps;                  // 1 to MaxPlayerFps
-    uint8_t Colors[16][3];    // 8 bits a channel, by colour number
+    int Fps;                // 1 to MaxPlayerFps
+    uint8_t Colors[16][3];  // 8 bits a channel, by colour number
 };
 
 struct PlayerState {
     PlayerFilm Film;
-    int Shown;        // index of the frame on the screen, -1 before the first
+    int Shown;  // index of the frame on the screen, -1 before the first
     bool Paused;
     bool Quit;
     int Ticks;        // Fps per retrace; a frame is due at each RetracesPerSecond

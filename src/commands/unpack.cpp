@@ -162,8 +162,9 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
             settings.XCoord = static_cast<int16_t>(frames.front().X + cellWidth / 2 - 32);
             settings.YCoord = static_cast<int16_t>(frames.front().Y + cellHeight / 2 - 40);
         } else {
-            out.Notes.push_back("the frames' position words differ, so no X COORD and Y COORD give them all; "
-                                "both are left 0");
+            out.Notes.push_back(
+                "the frames' position words differ, so no X COORD and Y COORD give them all; "
+                "both are left 0");
         }
     }
     out.Settings = EncodeSettings(settings);
@@ -196,16 +197,15 @@ int RunUnpack(const UnpackOptions& options) {
     if (!input) return CommandFailure(input.Error);
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
     if (!palette) return CommandFailure(palette.Error);
-    formats::Result<UnpackedSheet> unpacked = UnpackFrames(input.Value, options.Columns, palette.Value,
-                                                           Stem(options.Sheet), !options.ConfigOut.empty());
+    formats::Result<UnpackedSheet> unpacked =
+        UnpackFrames(input.Value, options.Columns, palette.Value, Stem(options.Sheet), !options.ConfigOut.empty());
     if (!unpacked) return CommandFailure(options.File + ": " + unpacked.Error);
     const UnpackedSheet& result = unpacked.Value;
 
     formats::Result<std::vector<uint8_t>> encoded =
-        format == SheetFormat::Pcx
-            ? formats::WritePcx16(result.Sheet)
-            : formats::WritePngIndexed(result.Sheet.Width, result.Sheet.Height, result.Sheet.Pixels,
-                                       result.Sheet.Palette);
+        format == SheetFormat::Pcx ? formats::WritePcx16(result.Sheet)
+                                   : formats::WritePngIndexed(result.Sheet.Width, result.Sheet.Height,
+                                                              result.Sheet.Pixels, result.Sheet.Palette);
     if (!encoded) return CommandFailure(options.Sheet + ": " + encoded.Error);
 
     for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {

@@ -41,5 +41,4 @@ struct UnpackedSheet {
 // file's frames). name is the settings' FileName (cut to 8 characters).
 // Refused when the sheet would not fit in 640x480 or there are no frames.
 formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::optional<int> columns,
-                                            const formats::Palette16& palette, const std::string& name,
-                                            bool forConfig);
+                                            const formats::Palette16& palette, const std::string& name, bool forConfig);

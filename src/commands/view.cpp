@@ -13,8 +13,7 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     command->add_option("--palette", options.Palette,
                         "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
                         "standard VGA palette)");
-    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
-        ->check(CLI::Range(1, MaxPlayerFps));
+    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")->check(CLI::Range(1, MaxPlayerFps));
     return command;
 }
 

@@ -105,8 +105,8 @@ TEST_F(PlayerTest, PausedItWaitsForKeysAndSteps) {
         bool Paused;
     };
     const Step steps[] = {
-        {' ', 0, 0, true}, {0, Right, 1, true}, {0, Right, 2, true}, {0, Left, 1, true}, {0, End, 3, true},
-        {0, Right, 0, true}, {0, Left, 3, true}, {0, Home, 0, true},
+        {' ', 0, 0, true}, {0, Right, 1, true}, {0, Right, 2, true}, {0, Left, 1, true},
+        {0, End, 3, true}, {0, Right, 0, true}, {0, Left, 3, true},  {0, Home, 0, true},
     };
     ScriptKey(' ');  // at once: frame 1 stays
     for (size_t i = 1; i < std::size(steps); ++i) {

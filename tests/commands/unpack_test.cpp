@@ -101,10 +101,18 @@ Settings RandomSettings(std::mt19937& random) {
     s.XCoord = pick(-32768, 32767);
     s.YCoord = pick(0, 3) == 0 ? pick(-32768, 32767) : pick(-100, 700);
     switch (pick(0, 3)) {
-        case 0: s.AllHeader = 1; break;
-        case 1: s.AllHeader = 1; s.Header = 1; break;
-        case 2: s.Header = pick(1, 255); break;
-        default: break;
+        case 0:
+            s.AllHeader = 1;
+            break;
+        case 1:
+            s.AllHeader = 1;
+            s.Header = 1;
+            break;
+        case 2:
+            s.Header = pick(1, 255);
+            break;
+        default:
+            break;
     }
     s.TimeGap = pick(0, 255);
     s.WaitGap = pick(0, 255);

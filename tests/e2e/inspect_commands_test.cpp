@@ -25,8 +25,8 @@ TEST(InspectCommands, InfoJsonOfTheSample) {
 
 TEST(InspectCommands, UnpackWritesTheSheetAndSettingsSilently) {
     ScratchDir dir;
-    PlainRun run = MakeTvr(dir, {"unpack", SAMPLE_GOLDEN, "-o", dir.Path + "/HERO.pcx", "--config-out",
-                             dir.Path + "/again.cfg"});
+    PlainRun run =
+        MakeTvr(dir, {"unpack", SAMPLE_GOLDEN, "-o", dir.Path + "/HERO.pcx", "--config-out", dir.Path + "/again.cfg"});
     ASSERT_TRUE(ExitedWith(run.Status, 0)) << DescribeStatus(run.Status) << run.Stderr;
     EXPECT_EQ(run.Stdout + run.Stderr, "");
     // Eight 32x48 frames in one row, the sample's settings back: X COORD
@@ -36,7 +36,7 @@ TEST(InspectCommands, UnpackWritesTheSheetAndSettingsSilently) {
     const std::string sheet = ReadFile(dir.Path + "/HERO.pcx");
     ASSERT_GE(sheet.size(), 128u);
     EXPECT_EQ(sheet[0], '\x0A');
-    EXPECT_EQ(static_cast<uint8_t>(sheet[8]) | static_cast<uint8_t>(sheet[9]) << 8, 255);  // 256 wide
+    EXPECT_EQ(static_cast<uint8_t>(sheet[8]) | static_cast<uint8_t>(sheet[9]) << 8, 255);   // 256 wide
     EXPECT_EQ(static_cast<uint8_t>(sheet[10]) | static_cast<uint8_t>(sheet[11]) << 8, 47);  // 48 high
 
     // Again without -f: refused, the files as they were.

@@ -58,7 +58,8 @@ TEST(View, PausedItStandsStillAndStepsWithTheArrows) {
     PtyTerminal& terminal = run.Terminal;
     ASSERT_TRUE(terminal.WaitFor([&] { return ShownFrame(terminal) != 0; })) << run.Errors();
     terminal.Text(" ");
-    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Row(terminal.Rows() - 1).find("paused") != std::string::npos; }));
+    ASSERT_TRUE(
+        terminal.WaitFor([&] { return terminal.Row(terminal.Rows() - 1).find("paused") != std::string::npos; }));
     int paused = ShownFrame(terminal);
     terminal.Pump(400);
     EXPECT_EQ(ShownFrame(terminal), paused) << "a paused animation moved on";

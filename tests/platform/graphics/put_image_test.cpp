@@ -13,8 +13,8 @@ namespace {
 using conversion_fixture::PaintPixel;
 
 std::vector<uint8_t> Grab(int x1, int y1, int x2, int y2) {
-    std::vector<uint8_t> block(ImageSize(static_cast<int16_t>(x1), static_cast<int16_t>(y1),
-                                         static_cast<int16_t>(x2), static_cast<int16_t>(y2)));
+    std::vector<uint8_t> block(ImageSize(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                                         static_cast<int16_t>(y2)));
     GetImage(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2), static_cast<int16_t>(y2),
              block.data());
     return block;
