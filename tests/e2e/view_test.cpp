@@ -4,6 +4,7 @@
 
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "e2e_support.h"
 
@@ -16,6 +17,21 @@ int ShownFrame(const PtyTerminal& terminal, int* count = nullptr) {
     if (!std::regex_search(row, match, std::regex("frame ([0-9]+) of ([0-9]+)"))) return 0;
     if (count) *count = std::stoi(match[2]);
     return std::stoi(match[1]);
+}
+
+// Processor time the process has used, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t end = stat.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
 }
 
 struct ViewRun {
@@ -61,8 +77,13 @@ TEST(View, PausedItStandsStillAndStepsWithTheArrows) {
     ASSERT_TRUE(
         terminal.WaitFor([&] { return terminal.Row(terminal.Rows() - 1).find("paused") != std::string::npos; }));
     int paused = ShownFrame(terminal);
-    terminal.Pump(400);
+    terminal.Pump(100);
+    long before = CpuTicks(terminal.Pid());
+    terminal.Pump(1000);
+    long after = CpuTicks(terminal.Pid());
     EXPECT_EQ(ShownFrame(terminal), paused) << "a paused animation moved on";
+    // Paused, it sleeps: a second costs next to no processor time.
+    EXPECT_LE(after - before, 2) << "ticks of processor time in a paused second";
     terminal.Key(VTERM_KEY_RIGHT);
     ASSERT_TRUE(terminal.WaitFor([&] { return ShownFrame(terminal) == paused % 8 + 1; })) << terminal.Row(24);
     terminal.Key(VTERM_KEY_END);
