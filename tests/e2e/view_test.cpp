@@ -2,7 +2,7 @@
 // as they play, the keys pause, step and quit, the terminal comes back.
 #include <signal.h>
 
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -10,13 +10,14 @@
 
 namespace {
 
-// The frame number the status line names, or 0.
+// The frame number the status line names ("frame K of N"), or 0.
 int ShownFrame(const PtyTerminal& terminal, int* count = nullptr) {
-    std::smatch match;
     std::string row = terminal.Row(terminal.Rows() - 1);
-    if (!std::regex_search(row, match, std::regex("frame ([0-9]+) of ([0-9]+)"))) return 0;
-    if (count) *count = std::stoi(match[2]);
-    return std::stoi(match[1]);
+    size_t at = row.find("frame ");
+    int frame = 0, frames = 0;
+    if (at == std::string::npos || std::sscanf(row.c_str() + at, "frame %d of %d", &frame, &frames) != 2) return 0;
+    if (count) *count = frames;
+    return frame;
 }
 
 // Processor time the process has used, in clock ticks.
