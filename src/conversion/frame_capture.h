@@ -1,7 +1,9 @@
-// Cutting the painted picture into its grid of frames, and the animation
-// file "<FileName>.tvr" the frames are written to.
+// Cutting the painted picture into its grid of frames, held in memory until
+// the animation file is written (animation_file.h).
 #pragma once
 #include <cstdint>
+
+#include "conversion/animation_file.h"
 
 inline constexpr int FrameTableSlots = 1000;
 inline constexpr uint32_t MaxBlockBytes = 65535;
@@ -24,10 +26,6 @@ extern uint16_t BlockSize;
 // the grid needs more than FrameTableSlots frames or frames above
 // MaxBlockBytes.
 void CaptureFrames();
-
-// Creates the animation file and writes the optional three-byte header and,
-// per frame, the optional position words and the block.
-void WriteAnimationFile();
 
 // Releases every block and empties the table, as the end of the process
 // does. For tests.

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/console.h"
 #include "platform/machine/text_memory.h"
+#include "textui/key_codes.h"
 #include "textui/screen.h"
 
 namespace {
@@ -12,10 +13,6 @@ constexpr uint8_t MarkerColor = 10;
 constexpr uint8_t FieldColor = 14;
 constexpr uint8_t Blank = 32;
 
-constexpr uint8_t BackspaceKey = 8;
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t LeftKey = 75;  // scan code of Left arrow, and "K"
 
 constexpr size_t TextCapacity = 255;
 constexpr int16_t NumberFieldLength = 8;
@@ -35,13 +32,6 @@ void DrawField(int column, int row, int maximumLength, const std::string& text) 
         auto character = i <= static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i - 1]) : Blank;
         FieldCell(at, row, character);
     }
-}
-
-// One key code: a character code, or the scan code of an extended key.
-uint8_t ReadKeyCode() {
-    uint8_t code = GetKey();
-    if (code == 0) code = GetKey();
-    return code;
 }
 
 int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
@@ -75,7 +65,7 @@ std::string EditField(int16_t column, int16_t row, int16_t maximumLength) {
     // Tested before every key, so a full field ends the entry at once.
     while (static_cast<int>(text.size()) < maximumLength && key != EnterKey && key != EscKey) {
         key = ReadKeyCode();
-        if (key == BackspaceKey || key == LeftKey) {
+        if (key == BackspaceKey || key == LeftScanCode) {
             if (!text.empty()) text.pop_back();
         } else if (key != EnterKey && key != EscKey) {
             if (text.size() < TextCapacity) text += static_cast<char>(key);
