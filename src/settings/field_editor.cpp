@@ -56,8 +56,7 @@ std::string EditField(int16_t column, int16_t row, int16_t maximumLength) {
     ShowCursor();
     SetCursorPos(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
     GotoXY(column, row);
-    // The visible cursor moves with the console's output; a pending
-    // Ctrl-Break is acted on here.
+    // The visible cursor moves with the console's output.
     ConsoleWrite("");
 
     std::string text;

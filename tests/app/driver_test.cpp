@@ -218,13 +218,15 @@ TEST_F(DriverTest, EscInTheMenuSavesNothing) {
     EXPECT_TRUE(ScreenIsBlank07());
 }
 
-TEST_F(DriverTest, CtrlBreakDuringTheCaptureEndsAtTheBellWithoutAFile) {
+TEST_F(DriverTest, CtrlBreakDuringTheCaptureEndsAtOnceWithoutAFile) {
     WriteWholeFile("HERO.PCX", HeroPicture());
     ScriptToConvert();
     ScriptKey('1');
-    ScriptBreak();  // reaches the second frame's wait as key 0/0
-    ScriptKey('2');  // taken as the second half of that key
+    ScriptDelayRetraces(500);
+    ScriptBreak();  // reaches the second frame's wait
     EXPECT_EQ(RunWholeProgram(), 255);
+    EXPECT_EQ(LastFrame, 1);
+    EXPECT_EQ(ScriptedBellCount(), 0);
     EXPECT_FALSE(FileIsThere("HERO.tvr"));
     EXPECT_EQ(OwedConsoleText(), "^C\n");
     EXPECT_EQ(Vga.VideoMode, GraphicsMode);

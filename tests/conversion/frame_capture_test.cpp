@@ -432,14 +432,14 @@ TEST(FrameCaptureTest, EndsTheProgramBeforeTheFileIsTouched) {
          {"makes 65536 frames"}, 0, -1},
         {"a frame of more than 65535 bytes", true, 640, 480, 1, 1, [] {}, GridRefusedExitCode,
          {"X SIZE 640 and Y SIZE 480 make frames of 153606 bytes", "at most 65535 bytes"}, 0, -1},
-        // The break arrives as a 0/0 key; the second read waits for 'b'.
+        // The break stops the capture in the second frame's wait: no bell.
         {"Ctrl-Break at the second frame", true, 16, 8, 2, 1,
          [] {
              ScriptKey('a');
+             ScriptDelayRetraces(1);
              ScriptBreak();
-             ScriptKey('b');
          },
-         255, {"^C"}, 1, 1},
+         255, {"^C"}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

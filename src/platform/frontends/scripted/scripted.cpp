@@ -27,13 +27,11 @@ ScriptState Script;
 
 void Deliver() {
     while (!Script.Events.empty() && Script.Events.front().NotBefore <= Script.Time) {
-        const ScriptedEvent& event = Script.Events.front();
-        if (event.Type == ScriptedEvent::Break) {
-            ConsoleBreak();
-        } else if (!BiosPushKey(event.Character, event.ScanCode)) {
+        const ScriptedEvent event = Script.Events.front();
+        if (event.Type == ScriptedEvent::Key && !BiosPushKey(event.Character, event.ScanCode))
             return;  // the buffer is full: the key waits its turn
-        }
         Script.Events.pop_front();
+        if (event.Type == ScriptedEvent::Break) ConsoleBreak();
     }
 }
 
