@@ -34,6 +34,9 @@ void DrawField(int column, int row, int maximumLength, const std::string& text) 
     }
 }
 
+// Printable ASCII: what a file name or a number is typed with.
+bool IsTypedCharacter(uint8_t code) { return code >= 32 && code <= 126; }
+
 int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
 int HexDigit(char c) {
@@ -60,19 +63,25 @@ std::string EditField(int16_t column, int16_t row, int16_t maximumLength) {
     ConsoleWrite("");
 
     std::string text;
-    uint8_t key = 0;
+    bool ended = false, escaped = false;
     // Tested before every key, so a full field ends the entry at once.
-    while (static_cast<int>(text.size()) < maximumLength && key != EnterKey && key != EscKey) {
-        key = ReadKeyCode();
-        if (key == BackspaceKey || key == LeftScanCode) {
+    while (static_cast<int>(text.size()) < maximumLength && !ended) {
+        // An extended key is told from a character by its leading 0, so
+        // that "K" (75, the scan code of Left) is a letter like any other.
+        KeyPress key = ReadKeyPress();
+        if (key.Extended ? key.Code == LeftScanCode : key.Code == BackspaceKey) {
             if (!text.empty()) text.pop_back();
-        } else if (key != EnterKey && key != EscKey) {
-            if (text.size() < TextCapacity) text += static_cast<char>(key);
+        } else if (!key.Extended && (key.Code == EnterKey || key.Code == EscKey)) {
+            ended = true;
+            escaped = key.Code == EscKey;
+        } else if (!key.Extended && IsTypedCharacter(key.Code)) {
+            if (text.size() < TextCapacity) text += static_cast<char>(key.Code);
         }
+        // Every other key (an extended one, a control character) is ignored.
         GotoXY(column + static_cast<int>(text.size()), row);
         DrawField(column, row, maximumLength, text);
     }
-    if (key == EscKey) text.clear();
+    if (escaped) text.clear();
 
     HideCursor();
     FieldCell(column + maximumLength, row, Blank);

@@ -18,8 +18,16 @@ inline constexpr uint8_t F1ScanCode = 59;
 
 // One whole key: GetKey, and for an extended key GetKey again, which gives
 // its scan code at once. Nothing is left pending.
-inline uint8_t ReadKeyCode() {
+struct KeyPress {
+    uint8_t Code;   // the character, or the scan code when Extended
+    bool Extended;  // cursor and function keys and the like
+};
+
+inline KeyPress ReadKeyPress() {
     uint8_t code = GetKey();
-    if (code == 0) code = GetKey();
-    return code;
+    if (code == 0) return KeyPress{GetKey(), true};
+    return KeyPress{code, false};
 }
+
+// The same as one byte, for callers that take any key alike.
+inline uint8_t ReadKeyCode() { return ReadKeyPress().Code; }
