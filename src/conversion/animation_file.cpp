@@ -17,6 +17,7 @@ constexpr size_t OutputChunkSize = 65536;
 struct OutputChunkState {
     uint8_t Bytes[OutputChunkSize];
     size_t Count;
+    uint64_t Total;  // bytes of the whole file so far
 };
 OutputChunkState& Output = *new OutputChunkState{};
 
@@ -26,6 +27,7 @@ void SendOutput(DosFile& file) {
 }
 
 void WritePiece(DosFile& file, const uint8_t* bytes, size_t count) {
+    Output.Total += count;
     if (Output.Count + count > OutputChunkSize) SendOutput(file);
     if (count >= OutputChunkSize) {
         BlockWrite(file, bytes, count);
@@ -49,6 +51,7 @@ void WriteAnimationFile() {
     // A write that failed in an earlier run ended the program with pieces
     // still gathered.
     Output.Count = 0;
+    Output.Total = 0;
     DosFile file;
     int code = CreateFile(name, file);
     if (code != 0) RunError(code, "cannot create " + name);
@@ -72,4 +75,15 @@ void WriteAnimationFile() {
     }
     SendOutput(file);
     CloseFile(file);
+    OweOutputText(WrittenReport(file.Path, LastFrame + 1, LastFrame >= 0 ? FrameTable[0] : nullptr, Output.Total));
+}
+
+std::string WrittenReport(const std::string& path, int frames, const uint8_t* firstBlock, uint64_t fileBytes) {
+    std::string line = "make_tvr: wrote " + path + ": " + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+    // Every block has the size of the first; its header holds width - 1
+    // and height - 1.
+    if (firstBlock != nullptr)
+        line += " of " + std::to_string(ReadLittleEndian16(firstBlock) + 1) + "x" +
+                std::to_string(ReadLittleEndian16(firstBlock + 2) + 1) + " pixels";
+    return line + ", " + std::to_string(fileBytes) + (fileBytes == 1 ? " byte\n" : " bytes\n");
 }

@@ -8,6 +8,7 @@
 #include "platform/runtime/console.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
+#include "platform/status_text.h"
 #include "textui/key_codes.h"
 
 uint8_t* FrameTable[FrameTableSlots] = {};
@@ -40,6 +41,15 @@ void RefuseImpossibleGrid() {
                    std::to_string(MaxBlockBytes) + " bytes.");
     }
 }
+
+}  // namespace
+
+std::string FrameStatus(int frame, int frames, int column, int row) {
+    return "frame " + std::to_string(frame) + " of " + std::to_string(frames) + ", column " +
+           std::to_string(column) + " row " + std::to_string(row) + ": any key takes it, Ctrl-C stops";
+}
+
+namespace {
 
 // Grabs the frame with 16-bit corners (x1, y1)-(x2, y2) into block.
 void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
@@ -74,9 +84,11 @@ void CaptureFrames() {
     LastFrame = -1;
     RefuseImpossibleGrid();
 
+    int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
     for (int row = 0; row < s.YNumber; ++row) {
         for (int column = 0; column < s.XNumber; ++column) {
             ++LastFrame;
+            SetStatusText(FrameStatus(LastFrame + 1, frames, column + 1, row + 1));
             FrameTable[LastFrame] = static_cast<uint8_t*>(HeapAllocate(BlockSize));
             // Corner arithmetic is 16-bit: every result keeps its low 16 bits.
             auto x1 = static_cast<int16_t>(column * s.XSize + s.XStart);
@@ -89,6 +101,7 @@ void CaptureFrames() {
             ReadKeyCode();
         }
     }
+    SetStatusText("");
     ConsoleWrite("\a\r\n");
 }
 

@@ -2,6 +2,7 @@
 // the animation file is written (animation_file.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "conversion/animation_file.h"
 
@@ -26,6 +27,10 @@ extern uint16_t BlockSize;
 // the grid needs more than FrameTableSlots frames or frames above
 // MaxBlockBytes.
 void CaptureFrames();
+
+// What the user is told while a frame waits for its key: its number and the
+// count, its 1-based place in the grid, and the keys.
+std::string FrameStatus(int frame, int frames, int column, int row);
 
 // Releases every block and empties the table, as the end of the process
 // does. For tests.

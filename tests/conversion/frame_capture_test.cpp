@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/status_text.h"
+
 #include "support/conversion_fixture.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/runtime.h"
@@ -201,6 +203,23 @@ TEST(FrameCaptureTest, GrabsEveryFrameInOrderThenOutlinesIt) {
         EXPECT_EQ((std::vector<int>{last.X1, last.Y1, last.X2, last.Y2}),
                   (std::vector<int>{end.Left, end.Top, end.Right, end.Bottom}));
     }
+}
+
+// While a frame waits for its key the status text says which it is, of how
+// many, where in the grid, and which keys act; it is gone once the capture
+// is over.
+TEST(FrameCaptureTest, TellsTheUserWhichFrameWaits) {
+    ScratchDirectory scratch;
+    StartMachine();
+    SetGrid(0, 0, 8, 8, 3, 2);
+    ScriptKeys(6);
+    ASSERT_EQ(RunScripted(CaptureFrames), -1);
+    const std::string keys = ": any key takes it, Ctrl-C stops";
+    EXPECT_EQ(ScriptedStatusTexts(),
+              (std::vector<std::string>{"frame 1 of 6, column 1 row 1" + keys, "frame 2 of 6, column 2 row 1" + keys,
+                                        "frame 3 of 6, column 3 row 1" + keys, "frame 4 of 6, column 1 row 2" + keys,
+                                        "frame 5 of 6, column 2 row 2" + keys, "frame 6 of 6, column 3 row 2" + keys}));
+    EXPECT_EQ(StatusText(), "");
 }
 
 TEST(FrameCaptureTest, EachFrameTakesExactlyOneKey) {

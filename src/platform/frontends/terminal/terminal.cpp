@@ -28,6 +28,7 @@
 #include "platform/frontend.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
+#include "platform/status_text.h"
 #include "platform/machine/vga.h"
 #include "terminal_internal.h"
 
@@ -415,6 +416,8 @@ void TerminalRestore() {
     TerminalRestore();
     const std::string& owed = OwedConsoleText();
     WriteAll(STDERR_FILENO, owed.data(), owed.size());
+    const std::string& report = OwedOutputText();
+    WriteAll(STDOUT_FILENO, report.data(), report.size());
     std::exit(code);
 }
 
@@ -489,6 +492,7 @@ void PowerOn() {
     ResetConsole();
     ResetRuntime();
     ResetGraphics();
+    ResetStatusText();
     AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWait, TerminalNow, TerminalCanShowGraphics, TerminalBell,
                             TerminalRestore, TerminalExit});
 }
