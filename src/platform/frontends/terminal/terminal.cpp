@@ -446,7 +446,19 @@ void PowerOn() {
         Refuse("standard input and output must be a terminal (make_tvr runs full screen)");
     SetCharacterLocale();
     const char* term = std::getenv("TERM");
-    std::string problem = TerminalProblem(term);
+    bool entryMissing = false;
+    std::string problem = TerminalProblem(term, &entryMissing);
+    std::string fallbackNote;
+    if (entryMissing) {
+        for (const char* fallback : FallbackTerminals) {
+            if (!TerminalProblem(fallback).empty()) continue;
+            fallbackNote = std::string("make_tvr: the terminal type \"") + term + "\" has no terminfo entry here; " +
+                           fallback + " was used instead (Debian's ncurses-term package has more entries)\n";
+            term = fallback;
+            problem.clear();
+            break;
+        }
+    }
     if (!problem.empty()) Refuse(problem);
     if (tcgetattr(STDIN_FILENO, &UserTermios) != 0) Refuse("cannot read the terminal's settings");
 
@@ -493,6 +505,8 @@ void PowerOn() {
     ResetRuntime();
     ResetGraphics();
     ResetStatusText();
+    // Said once, after the terminal is back.
+    OweConsoleText(fallbackNote);
     AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWait, TerminalNow, TerminalCanShowGraphics, TerminalBell,
                             TerminalRestore, TerminalExit});
 }
