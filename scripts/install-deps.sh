@@ -6,7 +6,7 @@
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
-  libncurses-dev libchafa-dev libglib2.0-dev
+  libncurses-dev libchafa-dev libglib2.0-dev libspng-dev libcli11-dev nlohmann-json3-dev
   # terminfo entries of the common terminals (foot, alacritty, kitty, ...)
   ncurses-term
 )
