@@ -10,10 +10,10 @@
 #include "conversion/pcx_decode.h"
 #include "conversion/pcx_loader.h"
 #include "fuzz_support.h"
-#include "platform/graphics/graphics.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/graphics/graphics.h"
 #include "platform/machine/vga.h"
+#include "platform/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();
