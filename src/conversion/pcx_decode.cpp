@@ -76,15 +76,6 @@ void StoreStaged(PcxDecoder& decoder) {
     decoder.Staged = 0;
 }
 
-void StageRun(PcxDecoder& decoder, uint8_t value, int count) {
-    if (count == 1) {
-        decoder.Stage[decoder.Staged++] = value;
-    } else {
-        std::memset(decoder.Stage + decoder.Staged, value, static_cast<size_t>(count));
-        decoder.Staged += count;
-    }
-}
-
 // count bytes (at most ChunkSize), in whole pieces: up to CopyPiece bytes
 // behind either end are read or written too. The first piece goes whatever
 // the count, so that the usual short stretch takes no branch.
@@ -236,29 +227,47 @@ void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
     const uint8_t* in = bytes.data();
     const auto end = static_cast<ptrdiff_t>(bytes.size());
     ptrdiff_t at = 0;
+    // The hot state in locals: every byte stored into the stage may alias
+    // any field as far as the compiler knows, which would reload them
+    // around each store.
+    uint8_t* const stage = decoder.Stage;
+    int staged = decoder.Staged;
+    bool declined = decoder.Declined;
     // Where the word-wide path may be tried again.
     ptrdiff_t wordWideFrom = 0;
+    auto stageRun = [&](uint8_t value, int count) {
+        if (count == 1) {
+            stage[staged++] = value;
+        } else {
+            std::memset(stage + staged, value, static_cast<size_t>(count));
+            staged += count;
+        }
+    };
     if (decoder.PendingCount >= 0 && at < end) {
-        StageRun(decoder, in[at++], decoder.PendingCount);
+        stageRun(in[at++], decoder.PendingCount);
         decoder.PendingCount = -1;
     }
     while (at < end) {
         // Room for a whole chunk's bytes, or for the longest run.
-        if (decoder.Staged > PcxStageSize - MaxChunkOutput) StoreStaged(decoder);
+        if (staged > PcxStageSize - MaxChunkOutput) {
+            decoder.Staged = staged;
+            StoreStaged(decoder);
+            staged = 0;
+        }
         if (at >= wordWideFrom && end - at >= ChunkSize + CopyPiece) {
             int produced = 0;
-            int taken = DecodeShortRuns(in + at, decoder.Stage + decoder.Staged, produced);
+            int taken = DecodeShortRuns(in + at, stage + staged, produced);
             if (taken > 0) {
                 at += taken;
-                decoder.Staged += produced;
-                decoder.Declined = false;
+                staged += produced;
+                declined = false;
                 continue;
             }
             // The chunk starts with another run, which goes byte by byte;
             // twice in a row, and the next chunk's length of the file goes
             // byte by byte too, as it seems to hold mostly such runs.
-            if (decoder.Declined) wordWideFrom = at + ChunkSize;
-            decoder.Declined = true;
+            if (declined) wordWideFrom = at + ChunkSize;
+            declined = true;
         }
         uint8_t value = in[at++];
         int count = 1;
@@ -270,7 +279,9 @@ void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
             count = value & CountBits;
             value = in[at++];
         }
-        StageRun(decoder, value, count);
+        stageRun(value, count);
     }
+    decoder.Declined = declined;
+    decoder.Staged = staged;
     StoreStaged(decoder);
 }
