@@ -4,8 +4,8 @@
 
 #include "platform/graphics/graphics.h"
 #include "platform/machine/vga.h"
-#include "platform/runtime/console.h"
 #include "platform/status_text.h"
+#include "textui/key_codes.h"
 #include "textui/screen.h"
 
 PlayerState Player{{}, -1, false, false, 0, 0, 0, 0, 0, 0};
@@ -13,11 +13,6 @@ PlayerState Player{{}, -1, false, false, 0, 0, 0, 0, 0, 0};
 namespace {
 
 constexpr uint8_t SpaceKey = 32;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t LeftScan = 0x4B;
-constexpr uint8_t RightScan = 0x4D;
-constexpr uint8_t HomeScan = 0x47;
-constexpr uint8_t EndScan = 0x4F;
 
 int FrameCount() { return static_cast<int>(Player.Film.Frames.size()); }
 
@@ -91,22 +86,17 @@ void HandlePlayerKey(BiosKey key) {
         SetStatusText(PlayerStatus());
     } else if (key.Character == 0) {
         switch (key.ScanCode) {
-            case LeftScan:
+            case LeftScanCode:
                 if (Player.Paused) Step(-1);
                 break;
-            case RightScan:
+            case RightScanCode:
                 if (Player.Paused) Step(1);
                 break;
-            case HomeScan:
+            case HomeScanCode:
                 ShowFrame(0);
                 break;
-            case EndScan:
+            case EndScanCode:
                 ShowFrame(FrameCount() - 1);
-                break;
-            case 0:
-                // Ctrl-Break arrives as 0/0; the console acts on it at its
-                // next output.
-                ConsoleWrite("");
                 break;
             default:
                 break;

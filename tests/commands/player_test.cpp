@@ -4,6 +4,7 @@
 
 #include "commands/player.h"
 #include "formats/tvr_builder.h"
+#include "textui/key_codes.h"
 #include "platform/frontend.h"
 #include "platform/frontends/scripted/scripted.h"
 #include "platform/graphics/graphics.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t Left = 0x4B, Right = 0x4D, Home = 0x47, End = 0x4F;
+constexpr uint8_t Left = LeftScanCode, Right = RightScanCode, Home = HomeScanCode, End = EndScanCode;
 
 uint8_t Pattern(int frame, int x, int y) { return static_cast<uint8_t>((frame * 3 + x + 2 * y) % 16); }
 

@@ -20,6 +20,7 @@
 #include <chafa.h>
 
 #include "cp437.h"
+#include "eight_colors.h"
 #include "platform/machine/bios.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
@@ -303,7 +304,11 @@ struct Palette {
 
 Palette CurrentPalette() {
     Palette palette;
-    for (int i = 0; i < 16; ++i) DisplayedColor(static_cast<uint8_t>(i), palette.Rgb[i]);
+    for (int i = 0; i < 16; ++i) {
+        DisplayedColor(static_cast<uint8_t>(i), palette.Rgb[i]);
+        // With eight colours the choice among them is made here, by hue.
+        if (Screen.Depth == ColorDepth::Eight) EightColorRgb(NearestOfEightColors(palette.Rgb[i]), palette.Rgb[i]);
+    }
     return palette;
 }
 
