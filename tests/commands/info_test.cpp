@@ -138,6 +138,14 @@ TEST(Info, HeaderCountIsModulo256) {
     EXPECT_NE(text.find("header: 44 frames (the count modulo 256)"), std::string::npos) << text;
     EXPECT_NE(text.find("frames: 300\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("does not match"), std::string::npos) << text;
+
+    // A count that is not the frames present is told, and the file still read.
+    std::vector<uint8_t> bytes = EncodeAnimationFile(true, true, 0, 0, {frames[0], frames[1]});
+    bytes[0] = 3;
+    input = Read(bytes);
+    ASSERT_TRUE(input) << input.Error;
+    text = InfoText("a.tvr", input.Value);
+    EXPECT_NE(text.find("does not match the 2 frames present"), std::string::npos) << text;
 }
 
 }  // namespace
