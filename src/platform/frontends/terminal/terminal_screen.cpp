@@ -347,7 +347,8 @@ void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
     if (view.Width < ScreenWidth || view.Height < ScreenHeight)
         used += std::snprintf(line + used, sizeof line - used, ", showing (%d,%d)-(%d,%d)", view.Left, view.Top,
                               view.Left + view.Width - 1, view.Top + view.Height - 1);
-    if (focus.Valid)
+    // An outline is named; an area shown for itself is the view already.
+    if (focus.Valid && !focus.Fill)
         std::snprintf(line + used, sizeof line - used, ", frame (%d,%d)-(%d,%d)", focus.X1, focus.Y1, focus.X2,
                       focus.Y2);
     std::string text = status + line;
