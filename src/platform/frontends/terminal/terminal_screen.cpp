@@ -347,8 +347,7 @@ void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
     if (view.Width < ScreenWidth || view.Height < ScreenHeight)
         used += std::snprintf(line + used, sizeof line - used, ", showing (%d,%d)-(%d,%d)", view.Left, view.Top,
                               view.Left + view.Width - 1, view.Top + view.Height - 1);
-    // An outline is named; an area shown for itself is the view already.
-    if (focus.Valid && !focus.Fill)
+    if (focus.Valid)
         std::snprintf(line + used, sizeof line - used, ", frame (%d,%d)-(%d,%d)", focus.X1, focus.Y1, focus.X2,
                       focus.Y2);
     std::string text = status + line;
@@ -504,8 +503,7 @@ void DrawPixels(int rows, int cellWidth, int cellHeight) {
 void PresentGraphics() {
     GraphicsFocus focus = LastOutline();
     bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 &&
-                     focus.Y1 == Screen.Focus.Y1 && focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2 &&
-                     focus.Fill == Screen.Focus.Fill;
+                     focus.Y1 == Screen.Focus.Y1 && focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
     if (Screen.GraphicsValid && Vga.ChangeCount == Screen.GraphicsChange && sameFocus &&
         StatusTextChanges() == Screen.StatusChange)
         return;

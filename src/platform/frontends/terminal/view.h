@@ -12,6 +12,5 @@ struct GraphicsView {
 // when it fits at maxZoom or the focus is not valid; otherwise the focus
 // rectangle with a margin, as large as the area allows up to maxZoom, never
 // smaller than the whole screen would be. A zoom of 1 or more is a whole
-// number, so every pixel shows at the same size. A Fill focus is shown as
-// large as the area allows, with a pixel of margin, whatever maxZoom.
+// number, so every pixel shows at the same size.
 GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const GraphicsFocus& focus, double maxZoom);
