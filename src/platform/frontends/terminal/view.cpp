@@ -25,6 +25,7 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
     double whole = std::min(static_cast<double>(deviceWidth) / ScreenWidth,
                             static_cast<double>(deviceHeight) / ScreenHeight);
     GraphicsView wholeView{0, 0, ScreenWidth, ScreenHeight, whole >= 1 ? std::floor(whole) : whole};
+    // An area named to be looked at is enlarged as far as the area allows.
     if (focus.Valid && focus.Fill) maxZoom = std::max(maxZoom, FillZoomLimit);
     if (!focus.Valid || whole >= maxZoom) return wholeView;
 
