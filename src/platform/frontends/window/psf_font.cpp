@@ -122,7 +122,9 @@ std::string ParsePsfFont(std::span<const uint8_t> bytes, PcFont& font) {
             ReadTableV1(table, glyphs, map);
     } else {
         if (glyphs < 256) return "the font has fewer than 256 glyphs and no Unicode table";
-        for (int code = 0; code < 256; ++code) map.emplace(Cp437Glyph(static_cast<uint8_t>(code)), code);
+        for (int code = 0; code < 256; ++code) CopyGlyph(glyphData, static_cast<uint32_t>(code), font.Glyphs[code]);
+        font.MissingCodes = 0;
+        return "";
     }
 
     auto find = [&](char32_t character, uint32_t& glyph) {
