@@ -306,6 +306,11 @@ int FittingScale() {
     return std::max(1, std::min(usable.w / GraphicsScreenWidth, usable.h / GraphicsScreenHeight));
 }
 
+bool Named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
 std::string OpenWindow(int scale) {
     // Signals stay the platform's; the screen saver may run while the
     // program waits for a key; pixels stay square blocks when scaled.
@@ -313,7 +318,19 @@ std::string OpenWindow(int scale) {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Without a display SDL would fall back to drawing into memory, and
+    // the program would wait for keys nobody can type; a driver the user
+    // names is theirs to choose.
+    const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
+    bool driverChosen = chosenDriver != nullptr && *chosenDriver != '\0';
+    if (!driverChosen && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY"))
+        return "--window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("--window needs a display (") + SDL_GetError() + ")";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        return "--window needs a display (none could be opened)";
+    }
     if (scale <= 0) scale = FittingScale();
     State.Window = SDL_CreateWindow("make_tvr", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     GraphicsScreenWidth * scale, GraphicsScreenHeight * scale, SDL_WINDOW_RESIZABLE);
