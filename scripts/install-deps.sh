@@ -6,6 +6,11 @@ packages=(
   libncurses-dev libchafa-dev libglib2.0-dev libvterm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
+  # make_tvr --window: SDL2, zlib for gzip'd console fonts, and console-data
+  # for its code page 437 font (/usr/share/consolefonts/default8x16.psf.gz)
+  libsdl2-dev zlib1g-dev console-data
+  # tests only: a virtual X server, keys typed through it, Xlib for a close
+  xvfb xdotool libx11-dev
 )
 missing=()
 for p in "${packages[@]}"; do

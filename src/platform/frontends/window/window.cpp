@@ -1,5 +1,5 @@
 // The window front end: one window, presented from the program's waits only
-// when what it shows has changed; a wait sleeps in SDL's event wait until
+// where what it shows has changed; a wait sleeps in SDL's event wait until
 // input, the deadline or the next blink edge.
 #include "window.h"
 
@@ -40,18 +40,36 @@ struct Shown {
     uint8_t Palette[PaletteRegisterCount];
 };
 
+// A rectangle of the PC's screen, in its pixels; empty when Width is 0.
+struct Area {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    void Add(int left, int top, int width, int height) {
+        if (Width == 0) {
+            *this = Area{left, top, width, height};
+            return;
+        }
+        int right = std::max(Left + Width, left + width), bottom = std::max(Top + Height, top + height);
+        Left = std::min(Left, left);
+        Top = std::min(Top, top);
+        Width = right - Left;
+        Height = bottom - Top;
+    }
+};
+
 struct WindowState {
     bool Active = false;
     SDL_Window* Window = nullptr;
-    SDL_Renderer* Renderer = nullptr;
-    SDL_Texture* Texture = nullptr;
     PcFont Font{};
     bool FontLoaded = false;
     std::deque<PcKeyEvent> Queue;  // keys taken from SDL, not yet in the BIOS buffer
     bool DropText = false;         // the key just pressed was given as a key; its text is not
-    bool Redraw = false;           // the window needs drawing again (resized, uncovered)
+    bool Redraw = false;           // the whole window needs drawing (new, resized, uncovered)
     Shown Screen;
+    // The PC's screen as last drawn, and a scratch frame for the graphics.
     std::vector<uint32_t> Pixels = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
+    std::vector<uint32_t> Next = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
+    SDL_Rect Placed{};  // where the screen lies in the window
+    int Scale = 0;      // its whole-number scale, 0 when shrunk to fit
     int Presents = 0;
 };
 WindowState State;
@@ -69,7 +87,7 @@ int64_t WindowNow() {
 
 int ScreenHeightShown() { return State.Screen.Graphics ? GraphicsScreenHeight : TextScreenHeight; }
 
-// Where the screen goes in an output of width x height: the largest whole
+// Where the screen goes in a window of width x height: the largest whole
 // scale that fits, centred; a window smaller than the screen gets it shrunk
 // with its aspect kept.
 SDL_Rect Placement(int width, int height, int screenHeight, int& scale) {
@@ -91,60 +109,124 @@ SDL_Rect Placement(int width, int height, int screenHeight, int& scale) {
     return rect;
 }
 
-// Draws the last rendered screen into the back buffer, scaled.
-void Compose(SDL_Rect& placed, int& scale) {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(State.Renderer, &width, &height);
-    SDL_SetRenderDrawColor(State.Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(State.Renderer);
-    SDL_Rect source{0, 0, GraphicsScreenWidth, ScreenHeightShown()};
-    placed = Placement(width, height, source.h, scale);
-    SDL_RenderCopy(State.Renderer, State.Texture, &source, &placed);
+// Surfaces whose pixels are 0x00RRGGBB or 0xAARRGGBB take ours as they are.
+bool TakesOurPixels(const SDL_Surface* surface) {
+    const SDL_PixelFormat* format = surface->format;
+    return format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 && format->Gmask == 0x0000FF00 &&
+           format->Bmask == 0x000000FF;
 }
 
-void Show() {
-    SDL_Rect placed;
-    int scale;
-    Compose(placed, scale);
-    SDL_RenderPresent(State.Renderer);
+// Copies an area of the screen into the window surface at the current
+// placement; gives the window rectangle it covers.
+SDL_Rect BlitArea(SDL_Surface* surface, const Area& area) {
+    int scale = State.Scale;
+    if (scale >= 1 && TakesOurPixels(surface)) {
+        for (int y = area.Top; y < area.Top + area.Height; ++y) {
+            const uint32_t* source = State.Pixels.data() + y * GraphicsScreenWidth;
+            auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                      static_cast<ptrdiff_t>(State.Placed.y + y * scale) * surface->pitch) +
+                          State.Placed.x + area.Left * scale;
+            uint32_t* out = first;
+            for (int x = area.Left; x < area.Left + area.Width; ++x)
+                for (int k = 0; k < scale; ++k) *out++ = source[x];
+            for (int k = 1; k < scale; ++k)
+                std::memcpy(reinterpret_cast<uint8_t*>(first) + static_cast<ptrdiff_t>(k) * surface->pitch, first,
+                            static_cast<size_t>(area.Width * scale) * 4);
+        }
+        return SDL_Rect{State.Placed.x + area.Left * scale, State.Placed.y + area.Top * scale, area.Width * scale,
+                        area.Height * scale};
+    }
+    // Another pixel format, or a window smaller than the screen: SDL
+    // converts and scales the whole screen.
+    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormatFrom(State.Pixels.data(), GraphicsScreenWidth,
+                                                          ScreenHeightShown(), 32, GraphicsScreenWidth * 4,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    if (ours == nullptr) return SDL_Rect{0, 0, 0, 0};
+    SDL_Rect target = State.Placed;
+    SDL_BlitScaled(ours, nullptr, surface, &target);
+    SDL_FreeSurface(ours);
+    return State.Placed;
+}
+
+// Sends the area that changed to the window, or everything when the window
+// needs it.
+void Show(const Area& area) {
+    SDL_Surface* surface = SDL_GetWindowSurface(State.Window);
+    if (surface == nullptr) return;
+    SDL_LockSurface(surface);
+    if (State.Redraw) {
+        State.Placed = Placement(surface->w, surface->h, ScreenHeightShown(), State.Scale);
+        SDL_UnlockSurface(surface);
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_LockSurface(surface);
+        BlitArea(surface, Area{0, 0, GraphicsScreenWidth, ScreenHeightShown()});
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurface(State.Window);
+        State.Redraw = false;
+    } else {
+        if (area.Width == 0) {
+            SDL_UnlockSurface(surface);
+            return;
+        }
+        SDL_Rect changed = BlitArea(surface, area);
+        SDL_UnlockSurface(surface);
+        SDL_UpdateWindowSurfaceRects(State.Window, &changed, 1);
+    }
     ++State.Presents;
-    State.Redraw = false;
 }
 
-void Render() {
-    Shown& screen = State.Screen;
-    if (screen.Graphics)
-        DrawGraphicsScreen(State.Pixels.data());
-    else
-        DrawTextScreen(State.Font, TextMemory, screen.Cursor, screen.TextBlinkOn, State.Pixels.data());
-    SDL_Rect area{0, 0, GraphicsScreenWidth, ScreenHeightShown()};
-    SDL_UpdateTexture(State.Texture, &area, State.Pixels.data(), GraphicsScreenWidth * 4);
-}
+void AddCell(Area& area, int row, int column) { area.Add(column * GlyphWidth, row * GlyphHeight, GlyphWidth, GlyphHeight); }
 
-// Brings the screen record up to the machine; true when it changed.
-bool TakeMachineState() {
+// Brings the drawn screen up to the machine, cell by cell in text mode;
+// gives the area that changed.
+Area TakeMachineState() {
     Shown& screen = State.Screen;
     bool graphics = Vga.VideoMode == GraphicsMode;
-    bool changed = !screen.Valid || graphics != screen.Graphics;
+    bool all = !screen.Valid || graphics != screen.Graphics;
+    if (all) State.Redraw = true;
     screen.Valid = true;
     screen.Graphics = graphics;
+    Area changed;
     if (graphics) {
-        if (screen.GraphicsChange != Vga.ChangeCount ||
-            std::memcmp(screen.Palette, Vga.PaletteRegisters, sizeof screen.Palette) != 0)
-            changed = true;
+        if (!all && screen.GraphicsChange == Vga.ChangeCount &&
+            std::memcmp(screen.Palette, Vga.PaletteRegisters, sizeof screen.Palette) == 0)
+            return changed;
         screen.GraphicsChange = Vga.ChangeCount;
         std::memcpy(screen.Palette, Vga.PaletteRegisters, sizeof screen.Palette);
+        DrawGraphicsScreen(State.Next.data());
+        // Only the rows and columns that differ go to the window.
+        for (int y = 0; y < GraphicsScreenHeight; ++y) {
+            const uint32_t* now = State.Next.data() + y * GraphicsScreenWidth;
+            const uint32_t* before = State.Pixels.data() + y * GraphicsScreenWidth;
+            if (!all && std::memcmp(now, before, GraphicsScreenWidth * 4) == 0) continue;
+            int left = 0, right = GraphicsScreenWidth - 1;
+            while (!all && now[left] == before[left]) ++left;
+            while (!all && now[right] == before[right]) --right;
+            changed.Add(left, y, right - left + 1, 1);
+        }
+        std::swap(State.Pixels, State.Next);
         return changed;
     }
     BlinkPhase phase = BlinkPhaseAt(WindowNow());
     CursorLook cursor = CursorFromBios(phase);
-    if (std::memcmp(screen.Text, TextMemory, TextMemorySize) != 0) {
-        changed = true;
-        std::memcpy(screen.Text, TextMemory, TextMemorySize);
-        screen.TextHasBlink = TextHasBlink(TextMemory);
+    bool blinkTurned = screen.TextHasBlink && phase.TextOn != screen.TextBlinkOn;
+    bool cursorMoved = std::memcmp(&cursor, &screen.Cursor, sizeof cursor) != 0;
+    if (!all && !blinkTurned && !cursorMoved && std::memcmp(screen.Text, TextMemory, TextMemorySize) == 0)
+        return changed;
+    for (int row = 0; row < TextRows; ++row) {
+        for (int column = 0; column < TextColumns; ++column) {
+            int at = (row * TextColumns + column) * 2;
+            bool redraw = all || screen.Text[at] != TextMemory[at] || screen.Text[at + 1] != TextMemory[at + 1] ||
+                          (blinkTurned && (TextMemory[at + 1] & 0x80)) ||
+                          (cursorMoved && ((row == cursor.Row && column == cursor.Column) ||
+                                           (row == screen.Cursor.Row && column == screen.Cursor.Column)));
+            if (!redraw) continue;
+            DrawTextCell(State.Font, TextMemory, cursor, phase.TextOn, row, column, State.Pixels.data());
+            AddCell(changed, row, column);
+        }
     }
-    if (std::memcmp(&cursor, &screen.Cursor, sizeof cursor) != 0) changed = true;
-    if (screen.TextHasBlink && phase.TextOn != screen.TextBlinkOn) changed = true;
+    std::memcpy(screen.Text, TextMemory, TextMemorySize);
+    screen.TextHasBlink = TextHasBlink(TextMemory);
     screen.Cursor = cursor;
     screen.TextBlinkOn = phase.TextOn;
     return changed;
@@ -152,12 +234,8 @@ bool TakeMachineState() {
 
 void WindowPresent() {
     if (!State.Active) return;
-    if (TakeMachineState()) {
-        Render();
-        Show();
-    } else if (State.Redraw) {
-        Show();
-    }
+    Area changed = TakeMachineState();
+    if (changed.Width > 0 || State.Redraw) Show(changed);
 }
 
 // Something on the screen blinks: the wait wakes at the blink edges.
@@ -283,11 +361,7 @@ void WindowBell() {
 void WindowRestore() {
     if (!State.Active) return;
     State.Active = false;
-    if (State.Texture) SDL_DestroyTexture(State.Texture);
-    if (State.Renderer) SDL_DestroyRenderer(State.Renderer);
     if (State.Window) SDL_DestroyWindow(State.Window);
-    State.Texture = nullptr;
-    State.Renderer = nullptr;
     State.Window = nullptr;
     SDL_Quit();
 }
@@ -313,10 +387,13 @@ bool Named(const char* variable) {
 
 std::string OpenWindow(int scale) {
     // Signals stay the platform's; the screen saver may run while the
-    // program waits for a key; pixels stay square blocks when scaled.
+    // program waits for a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window surface as the display system's own image (shared memory
+    // on X11) rather than a texture: only changed rectangles are sent, and
+    // no renderer draws a whole frame for a blink.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Without a display SDL would fall back to drawing into memory, and
     // the program would wait for keys nobody can type; a driver the user
@@ -334,11 +411,9 @@ std::string OpenWindow(int scale) {
     if (scale <= 0) scale = FittingScale();
     State.Window = SDL_CreateWindow("make_tvr", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     GraphicsScreenWidth * scale, GraphicsScreenHeight * scale, SDL_WINDOW_RESIZABLE);
-    if (State.Window != nullptr) State.Renderer = SDL_CreateRenderer(State.Window, -1, 0);
-    if (State.Renderer != nullptr)
-        State.Texture = SDL_CreateTexture(State.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          GraphicsScreenWidth, GraphicsScreenHeight);
-    if (State.Texture == nullptr) {
+    // The window's own surface: SDL sends only the rectangles that changed
+    // to the display, so a cursor's blink costs one cell, not a frame.
+    if (State.Window == nullptr || SDL_GetWindowSurface(State.Window) == nullptr) {
         std::string problem = std::string("cannot open a window (") + SDL_GetError() + ")";
         State.Active = true;
         WindowRestore();
@@ -383,20 +458,29 @@ void PowerOnWindow() {
 WindowPixels ReadWindowPixels() {
     WindowPixels result;
     if (!State.Active) return result;
-    TakeMachineState();
-    Render();
+    WindowPresent();
+    SDL_Surface* surface = SDL_GetWindowSurface(State.Window);
+    if (surface == nullptr) return result;
+    result.Width = surface->w;
+    result.Height = surface->h;
+    result.Left = State.Placed.x;
+    result.Top = State.Placed.y;
+    result.Scale = State.Scale;
     result.CursorDrawn = State.Screen.Cursor.Shown;
     result.TextBlinkOn = State.Screen.TextBlinkOn;
-    SDL_Rect placed;
-    Compose(placed, result.Scale);
-    result.Left = placed.x;
-    result.Top = placed.y;
-    SDL_GetRendererOutputSize(State.Renderer, &result.Width, &result.Height);
-    result.Pixels.resize(static_cast<size_t>(result.Width) * result.Height);
-    if (SDL_RenderReadPixels(State.Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, result.Pixels.data(),
-                             result.Width * 4) != 0)
-        result.Pixels.clear();
-    SDL_RenderPresent(State.Renderer);
+    result.Pixels.resize(static_cast<size_t>(surface->w) * surface->h);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+            uint32_t value = 0;
+            std::memcpy(&value, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                        surface->format->BytesPerPixel);
+            uint8_t r, g, b;
+            SDL_GetRGB(value, surface->format, &r, &g, &b);
+            result.Pixels[static_cast<size_t>(y) * surface->w + x] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+    SDL_UnlockSurface(surface);
     return result;
 }
 

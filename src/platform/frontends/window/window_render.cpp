@@ -48,25 +48,28 @@ bool TextHasBlink(const uint8_t* textMemory) {
     return false;
 }
 
+void DrawTextCell(const PcFont& font, const uint8_t* textMemory, const CursorLook& cursor, bool textBlinkOn, int row,
+                  int column, uint32_t* pixels) {
+    const uint8_t* cell = textMemory + (row * TextColumns + column) * 2;
+    uint8_t attribute = cell[1];
+    uint32_t background = TextColors[(attribute >> 4) & 0x07];
+    uint32_t foreground = TextColors[attribute & 0x0F];
+    bool hidden = (attribute & 0x80) && !textBlinkOn;
+    const uint8_t* glyph = font.Glyphs[cell[0]];
+    bool cursorHere = cursor.Shown && cursor.Row == row && cursor.Column == column;
+    for (int line = 0; line < GlyphHeight; ++line) {
+        uint8_t bits = hidden ? 0 : glyph[line];
+        if (cursorHere && line >= cursor.FirstLine && line <= cursor.LastLine) bits = 0xFF;
+        uint32_t* out = pixels + (row * GlyphHeight + line) * TextScreenWidth + column * GlyphWidth;
+        for (int x = 0; x < GlyphWidth; ++x) out[x] = (bits & (0x80 >> x)) ? foreground : background;
+    }
+}
+
 void DrawTextScreen(const PcFont& font, const uint8_t* textMemory, const CursorLook& cursor, bool textBlinkOn,
                     uint32_t* pixels) {
-    for (int row = 0; row < TextRows; ++row) {
-        for (int column = 0; column < TextColumns; ++column) {
-            const uint8_t* cell = textMemory + (row * TextColumns + column) * 2;
-            uint8_t attribute = cell[1];
-            uint32_t background = TextColors[(attribute >> 4) & 0x07];
-            uint32_t foreground = TextColors[attribute & 0x0F];
-            bool hidden = (attribute & 0x80) && !textBlinkOn;
-            const uint8_t* glyph = font.Glyphs[cell[0]];
-            bool cursorHere = cursor.Shown && cursor.Row == row && cursor.Column == column;
-            for (int line = 0; line < GlyphHeight; ++line) {
-                uint8_t bits = hidden ? 0 : glyph[line];
-                if (cursorHere && line >= cursor.FirstLine && line <= cursor.LastLine) bits = 0xFF;
-                uint32_t* out = pixels + (row * GlyphHeight + line) * TextScreenWidth + column * GlyphWidth;
-                for (int x = 0; x < GlyphWidth; ++x) out[x] = (bits & (0x80 >> x)) ? foreground : background;
-            }
-        }
-    }
+    for (int row = 0; row < TextRows; ++row)
+        for (int column = 0; column < TextColumns; ++column)
+            DrawTextCell(font, textMemory, cursor, textBlinkOn, row, column, pixels);
 }
 
 void DrawGraphicsScreen(uint32_t* pixels) {

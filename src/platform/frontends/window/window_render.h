@@ -41,6 +41,10 @@ CursorLook CursorFromBios(const BlinkPhase& phase);
 // Whether any cell would look different in the other text blink phase.
 bool TextHasBlink(const uint8_t* textMemory);
 
+// One cell (0-based row and column) of the page into its place in pixels.
+void DrawTextCell(const PcFont& font, const uint8_t* textMemory, const CursorLook& cursor, bool textBlinkOn, int row,
+                  int column, uint32_t* pixels);
+
 // The 80x25 page into TextScreenWidth x TextScreenHeight pixels.
 void DrawTextScreen(const PcFont& font, const uint8_t* textMemory, const CursorLook& cursor, bool textBlinkOn,
                     uint32_t* pixels);
