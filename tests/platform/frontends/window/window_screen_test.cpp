@@ -14,12 +14,14 @@
 #include "platform/frontends/scripted/scripted.h"
 #include "platform/frontends/window/psf_font.h"
 #include "platform/frontends/window/window.h"
+#include "platform/frontends/window/window_render.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
 #include "platform/runtime/console.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
+#include "x_client.h"
 
 using namespace conversion_fixture;
 
@@ -67,12 +69,16 @@ uint32_t MachinePixel(int x, int y, const WindowPixels& shown) {
 
 // Every pixel of the window: the PC's screen at its place and scale, black
 // around it.
-testing::AssertionResult ShowsTheMachine(const WindowPixels& shown, int scale) {
+// A window of 640x480 times scale unless given.
+testing::AssertionResult ShowsTheMachine(const WindowPixels& shown, int scale, int windowWidth = 0,
+                                         int windowHeight = 0) {
     int height = Vga.VideoMode == GraphicsMode ? 480 : 400;
+    if (windowWidth == 0) windowWidth = 640 * scale, windowHeight = 480 * scale;
     if (shown.Pixels.empty()) return testing::AssertionFailure() << "nothing read back: " << SDL_GetError();
-    if (shown.Width != 640 * scale || shown.Height != 480 * scale)
+    if (shown.Width != windowWidth || shown.Height != windowHeight)
         return testing::AssertionFailure() << "the window is " << shown.Width << "x" << shown.Height;
-    if (shown.Scale != scale || shown.Left != 0 || shown.Top != (480 - height) * scale / 2)
+    if (shown.Scale != scale || shown.Left != (windowWidth - 640 * scale) / 2 ||
+        shown.Top != (windowHeight - height * scale) / 2)
         return testing::AssertionFailure() << "the screen is at " << shown.Left << "," << shown.Top << " scaled "
                                            << shown.Scale;
     int wrong = 0;
@@ -108,6 +114,18 @@ testing::AssertionResult ShowsTheMachine(const WindowPixels& shown, int scale) {
     }
     if (wrong == 0) return testing::AssertionSuccess();
     return testing::AssertionFailure() << wrong << " pixels differ; the first: " << first;
+}
+
+// What the window shows, both as the front end drew it and as the X server
+// holds it; each must be the machine's screen.
+void ExpectWindowShowsTheMachine(int scale) {
+    WindowPixels drawn = ReadWindowPixels();
+    EXPECT_TRUE(ShowsTheMachine(drawn, scale)) << "drawn";
+    unsigned long window = FindWindowNamed("make_tvr");
+    ASSERT_NE(window, 0u) << "no window on the X server";
+    WindowPixels grabbed = drawn;
+    grabbed.Pixels = GrabWindow(window, grabbed.Width, grabbed.Height);
+    EXPECT_TRUE(ShowsTheMachine(grabbed, scale)) << "on the X server";
 }
 
 struct WindowScreen : testing::TestWithParam<int> {
@@ -148,7 +166,7 @@ TEST_P(WindowScreen, TitleScreen) {
     RunToKeyWait();
     ASSERT_TRUE(ScreenHolds("DWX Advanture Making Tool"));
     Attach();
-    EXPECT_TRUE(ShowsTheMachine(ReadWindowPixels(), GetParam()));
+    ExpectWindowShowsTheMachine(GetParam());
 }
 
 TEST_P(WindowScreen, MenuWithItsShadow) {
@@ -157,7 +175,7 @@ TEST_P(WindowScreen, MenuWithItsShadow) {
     ASSERT_TRUE(ScreenHolds("CONVERT TAVREL"));
     ASSERT_EQ(CellAttribute(57, 12) & 0x70, 0) << "the shadow darkens the cells right of the menu";
     Attach();
-    EXPECT_TRUE(ShowsTheMachine(ReadWindowPixels(), GetParam()));
+    ExpectWindowShowsTheMachine(GetParam());
 }
 
 TEST_P(WindowScreen, GraphicsWithTheFirstFrameOutlined) {
@@ -166,8 +184,8 @@ TEST_P(WindowScreen, GraphicsWithTheFirstFrameOutlined) {
     ASSERT_EQ(Vga.VideoMode, GraphicsMode);
     ASSERT_EQ(ScreenPixel(0, 0), 15) << "the outline's corner";
     Attach();
+    ExpectWindowShowsTheMachine(GetParam());
     WindowPixels shown = ReadWindowPixels();
-    EXPECT_TRUE(ShowsTheMachine(shown, GetParam()));
     // The outline in colour 15 as the picture's palette gives it.
     const uint8_t* rgb = Vga.ColorRegisters[Vga.PaletteRegisters[15]];
     uint32_t white = static_cast<uint32_t>((rgb[0] << 2 | rgb[0] >> 4) << 16 | (rgb[1] << 2 | rgb[1] >> 4) << 8 |
@@ -185,11 +203,13 @@ TEST_P(WindowScreen, CursorBlinksDuringAFieldEdit) {
     Attach();
     bool seen[2] = {false, false};
     for (int look = 0; look < 3; ++look) {
-        WindowPixels shown = ReadWindowPixels();
-        EXPECT_TRUE(ShowsTheMachine(shown, GetParam())) << "look " << look;
-        seen[shown.CursorDrawn] = true;
-        // Sleep half a blink period: 8 display frames.
-        timespec pause{0, 8 * RetracePeriodNs};
+        SCOPED_TRACE("look " + std::to_string(look));
+        ExpectWindowShowsTheMachine(GetParam());
+        seen[ReadWindowPixels().CursorDrawn] = true;
+        // On to the other half of the blink.
+        int64_t now = ActiveFrontEnd().Now();
+        int64_t left = NextBlinkChange(now) + 2000000 - now;
+        timespec pause{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         nanosleep(&pause, nullptr);
     }
     EXPECT_TRUE(seen[0] && seen[1]) << "the cursor shows and hides in turn";
@@ -197,6 +217,22 @@ TEST_P(WindowScreen, CursorBlinksDuringAFieldEdit) {
 
 INSTANTIATE_TEST_SUITE_P(Scale, WindowScreen, testing::Values(1, 2),
                          [](const testing::TestParamInfo<int>& scale) { return std::to_string(scale.param) + "x"; });
+
+// A pattern of stripes in every colour down column x of the planes.
+void ScreenPixelsForTest(int x) {
+    for (int y = 0; y < 480; ++y) {
+        int color = (x / 3 + y / 7) % 16;
+        uint16_t offset = static_cast<uint16_t>(y * 80 + x / 8);
+        for (int plane = 0; plane < 4; ++plane) {
+            uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+            if (color & (1 << plane))
+                Vga.Planes[plane][offset] |= bit;
+            else
+                Vga.Planes[plane][offset] &= static_cast<uint8_t>(~bit);
+        }
+    }
+    ++Vga.ChangeCount;
+}
 
 struct WindowFrontEnd : testing::Test {
     void SetUp() override {
@@ -280,4 +316,25 @@ TEST_F(WindowFrontEnd, AWaitSleeps) {
     EXPECT_GE(elapsed, 200000000LL);
     EXPECT_LT(elapsed, 400000000LL);
     EXPECT_LT(cpu, 0.02) << "seconds of processor time in a 0.2 s wait";
+}
+
+TEST_F(WindowFrontEnd, AResizedWindowKeepsTheScreenWholeAndCentred) {
+    SetVideoMode(GraphicsMode);
+    for (int x = 0; x < 640; x += 3) ScreenPixelsForTest(x);
+    unsigned long window = FindWindowNamed("make_tvr");
+    ASSERT_NE(window, 0u);
+    const FrontEnd& frontEnd = ActiveFrontEnd();
+    frontEnd.Present();
+    const struct {
+        int Width, Height, Scale;
+    } sizes[] = {{1000, 700, 1}, {1400, 1000, 2}, {641, 1190, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+        ASSERT_TRUE(ResizeWindow(window, size.Width, size.Height));
+        for (int i = 0; i < 20 && ReadWindowPixels().Width != size.Width; ++i) frontEnd.Wait(frontEnd.Now() + 20000000);
+        EXPECT_TRUE(ShowsTheMachine(ReadWindowPixels(), size.Scale, size.Width, size.Height));
+        WindowPixels grabbed = ReadWindowPixels();
+        grabbed.Pixels = GrabWindow(window, grabbed.Width, grabbed.Height);
+        EXPECT_TRUE(ShowsTheMachine(grabbed, size.Scale, size.Width, size.Height)) << "on the X server";
+    }
 }
