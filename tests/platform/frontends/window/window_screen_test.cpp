@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -118,8 +119,10 @@ testing::AssertionResult ShowsTheMachine(const WindowPixels& shown, int scale, i
 
 // What the window shows, both as the front end drew it and as the X server
 // holds it; each must be the machine's screen.
-void ExpectWindowShowsTheMachine(int scale) {
+// Gives whether the cursor was drawn.
+void ExpectWindowShowsTheMachine(int scale, bool* cursorDrawn = nullptr) {
     WindowPixels drawn = ReadWindowPixels();
+    if (cursorDrawn) *cursorDrawn = drawn.CursorDrawn;
     EXPECT_TRUE(ShowsTheMachine(drawn, scale)) << "drawn";
     unsigned long window = FindWindowNamed("make_tvr");
     ASSERT_NE(window, 0u) << "no window on the X server";
@@ -204,11 +207,17 @@ TEST_P(WindowScreen, CursorBlinksDuringAFieldEdit) {
     bool seen[2] = {false, false};
     for (int look = 0; look < 3; ++look) {
         SCOPED_TRACE("look " + std::to_string(look));
-        ExpectWindowShowsTheMachine(GetParam());
-        seen[ReadWindowPixels().CursorDrawn] = true;
-        // On to the other half of the blink.
+        int64_t lookedAt = ActiveFrontEnd().Now();
+        bool cursorDrawn = false;
+        ExpectWindowShowsTheMachine(GetParam(), &cursorDrawn);
+        seen[cursorDrawn] = true;
+        // On to the other half of the blink from that look (a slow look
+        // may have taken a half or more already).
+        constexpr int64_t Half = 8 * RetracePeriodNs;
+        int64_t other = NextBlinkChange(lookedAt);
         int64_t now = ActiveFrontEnd().Now();
-        int64_t left = NextBlinkChange(now) + 2000000 - now;
+        while (other + Half < now + 5000000) other += 2 * Half;
+        int64_t left = std::max<int64_t>(other + 2000000 - now, 0);
         timespec pause{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         nanosleep(&pause, nullptr);
     }
