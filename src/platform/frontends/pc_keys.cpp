@@ -41,23 +41,55 @@ bool PcAltKey(char32_t c, PcKeyEvent& out) {
 
 bool PcKeyForNamed(NamedKey key, PcKeyEvent& out) {
     switch (key) {
-    case NamedKey::Up: out = Extended(72); return true;
-    case NamedKey::Down: out = Extended(80); return true;
-    case NamedKey::Left: out = Extended(75); return true;
-    case NamedKey::Right: out = Extended(77); return true;
-    case NamedKey::Home: out = Extended(71); return true;
-    case NamedKey::End: out = Extended(79); return true;
-    case NamedKey::PageUp: out = Extended(73); return true;
-    case NamedKey::PageDown: out = Extended(81); return true;
-    case NamedKey::Insert: out = Extended(82); return true;
-    case NamedKey::Delete: out = Extended(83); return true;
-    case NamedKey::Enter: out = Key(13, 28); return true;
-    case NamedKey::Backspace: out = Key(8, 14); return true;
-    case NamedKey::BackTab: out = Extended(15); return true;
-    case NamedKey::F11: out = Extended(133); return true;
-    case NamedKey::F12: out = Extended(134); return true;
-    case NamedKey::None: return false;
-    default: break;
+        case NamedKey::Up:
+            out = Extended(72);
+            return true;
+        case NamedKey::Down:
+            out = Extended(80);
+            return true;
+        case NamedKey::Left:
+            out = Extended(75);
+            return true;
+        case NamedKey::Right:
+            out = Extended(77);
+            return true;
+        case NamedKey::Home:
+            out = Extended(71);
+            return true;
+        case NamedKey::End:
+            out = Extended(79);
+            return true;
+        case NamedKey::PageUp:
+            out = Extended(73);
+            return true;
+        case NamedKey::PageDown:
+            out = Extended(81);
+            return true;
+        case NamedKey::Insert:
+            out = Extended(82);
+            return true;
+        case NamedKey::Delete:
+            out = Extended(83);
+            return true;
+        case NamedKey::Enter:
+            out = Key(13, 28);
+            return true;
+        case NamedKey::Backspace:
+            out = Key(8, 14);
+            return true;
+        case NamedKey::BackTab:
+            out = Extended(15);
+            return true;
+        case NamedKey::F11:
+            out = Extended(133);
+            return true;
+        case NamedKey::F12:
+            out = Extended(134);
+            return true;
+        case NamedKey::None:
+            return false;
+        default:
+            break;
     }
     if (key >= NamedKey::F1 && key <= NamedKey::F10) {
         out = Extended(static_cast<uint8_t>(59 + (static_cast<int>(key) - static_cast<int>(NamedKey::F1))));
@@ -68,18 +100,39 @@ bool PcKeyForNamed(NamedKey key, PcKeyEvent& out) {
 
 bool PcKeyForCharacter(char32_t c, PcKeyEvent& out) {
     switch (c) {
-    case 0: out = Key(0, 3); return true;  // Ctrl-@
-    case 3: out = PcKeyEvent{PcKeyEvent::Break, 0, 0}; return true;
-    case 8:
-    case 127: out = Key(8, 14); return true;
-    case 9: out = Key(9, 15); return true;
-    case 13: out = Key(13, 28); return true;
-    case 27: out = Key(27, EscapeScanCode); return true;
-    case 28: out = Key(28, 43); return true;
-    case 29: out = Key(29, 27); return true;
-    case 30: out = Key(30, 7); return true;
-    case 31: out = Key(31, 12); return true;
-    default: break;
+        case 0:
+            out = Key(0, 3);
+            return true;  // Ctrl-@
+        case 3:
+            out = PcKeyEvent{PcKeyEvent::Break, 0, 0};
+            return true;
+        case 8:
+        case 127:
+            out = Key(8, 14);
+            return true;
+        case 9:
+            out = Key(9, 15);
+            return true;
+        case 13:
+            out = Key(13, 28);
+            return true;
+        case 27:
+            out = Key(27, EscapeScanCode);
+            return true;
+        case 28:
+            out = Key(28, 43);
+            return true;
+        case 29:
+            out = Key(29, 27);
+            return true;
+        case 30:
+            out = Key(30, 7);
+            return true;
+        case 31:
+            out = Key(31, 12);
+            return true;
+        default:
+            break;
     }
     if (c < 27) {  // Ctrl with a letter: the letter's key
         out = Key(static_cast<uint8_t>(c), AsciiScanCodes['a' + (c - 1) - ' ']);

@@ -16,7 +16,7 @@ enum class NamedKey : uint8_t {
     PageDown,
     Insert,
     Delete,
-    Enter,   // keypad Enter
+    Enter,  // keypad Enter
     Backspace,
     BackTab,
     F1,

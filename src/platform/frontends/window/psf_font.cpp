@@ -43,7 +43,11 @@ void ReadTableV1(std::span<const uint8_t> table, uint32_t glyphs, UnicodeTable& 
 // One UTF-8 character at table[i]; 0 and no advance past a malformed one.
 char32_t DecodeUtf8(std::span<const uint8_t> table, size_t& i) {
     uint8_t lead = table[i];
-    int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    int length = lead < 0x80             ? 1
+                 : (lead & 0xE0) == 0xC0 ? 2
+                 : (lead & 0xF0) == 0xE0 ? 3
+                 : (lead & 0xF8) == 0xF0 ? 4
+                                         : 0;
     if (length == 0 || i + static_cast<size_t>(length) > table.size()) {
         ++i;
         return 0;
@@ -222,12 +226,9 @@ std::string LoadDefaultPcFont(PcFont& font, std::string& path) {
     // Fonts with every glyph of code page 437 first (console-data's), then
     // console-setup's, which lack a few of the symbols.
     static const char* const candidates[] = {
-        "/usr/share/consolefonts/default8x16.psf.gz",
-        "/usr/share/consolefonts/default8x16.psfu.gz",
-        "/usr/share/kbd/consolefonts/default8x16.psfu.gz",
-        "/usr/share/kbd/consolefonts/default8x16.psf.gz",
-        "/usr/share/consolefonts/Uni2-VGA16.psf.gz",
-        "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
+        "/usr/share/consolefonts/default8x16.psf.gz",      "/usr/share/consolefonts/default8x16.psfu.gz",
+        "/usr/share/kbd/consolefonts/default8x16.psfu.gz", "/usr/share/kbd/consolefonts/default8x16.psf.gz",
+        "/usr/share/consolefonts/Uni2-VGA16.psf.gz",       "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
     };
     for (const char* candidate : candidates) {
         if (LoadPcFont(candidate, font).empty()) {

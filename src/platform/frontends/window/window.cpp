@@ -99,8 +99,8 @@ SDL_Rect Placement(int width, int height, int screenHeight, int& scale) {
         rect.h = screenHeight * whole;
     } else {
         scale = 0;
-        double fit = std::min(static_cast<double>(width) / GraphicsScreenWidth,
-                              static_cast<double>(height) / screenHeight);
+        double fit =
+            std::min(static_cast<double>(width) / GraphicsScreenWidth, static_cast<double>(height) / screenHeight);
         rect.w = std::max(1, static_cast<int>(GraphicsScreenWidth * fit));
         rect.h = std::max(1, static_cast<int>(screenHeight * fit));
     }
@@ -123,9 +123,10 @@ SDL_Rect BlitArea(SDL_Surface* surface, const Area& area) {
     if (scale >= 1 && TakesOurPixels(surface)) {
         for (int y = area.Top; y < area.Top + area.Height; ++y) {
             const uint32_t* source = State.Pixels.data() + y * GraphicsScreenWidth;
-            auto* first = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
-                                                      static_cast<ptrdiff_t>(State.Placed.y + y * scale) * surface->pitch) +
-                          State.Placed.x + area.Left * scale;
+            auto* first =
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                            static_cast<ptrdiff_t>(State.Placed.y + y * scale) * surface->pitch) +
+                State.Placed.x + area.Left * scale;
             uint32_t* out = first;
             for (int x = area.Left; x < area.Left + area.Width; ++x)
                 for (int k = 0; k < scale; ++k) *out++ = source[x];
@@ -138,9 +139,9 @@ SDL_Rect BlitArea(SDL_Surface* surface, const Area& area) {
     }
     // Another pixel format, or a window smaller than the screen: SDL
     // converts and scales the whole screen.
-    SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormatFrom(State.Pixels.data(), GraphicsScreenWidth,
-                                                          ScreenHeightShown(), 32, GraphicsScreenWidth * 4,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* ours =
+        SDL_CreateRGBSurfaceWithFormatFrom(State.Pixels.data(), GraphicsScreenWidth, ScreenHeightShown(), 32,
+                                           GraphicsScreenWidth * 4, SDL_PIXELFORMAT_ARGB8888);
     if (ours == nullptr) return SDL_Rect{0, 0, 0, 0};
     SDL_Rect target = State.Placed;
     SDL_BlitScaled(ours, nullptr, surface, &target);
@@ -175,7 +176,9 @@ void Show(const Area& area) {
     ++State.Presents;
 }
 
-void AddCell(Area& area, int row, int column) { area.Add(column * GlyphWidth, row * GlyphHeight, GlyphWidth, GlyphHeight); }
+void AddCell(Area& area, int row, int column) {
+    area.Add(column * GlyphWidth, row * GlyphHeight, GlyphWidth, GlyphHeight);
+}
 
 // Brings the drawn screen up to the machine, cell by cell in text mode;
 // gives the area that changed.
@@ -259,45 +262,51 @@ void ToggleFullScreen() {
 
 void Handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        Closed();
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: Closed();
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: State.Redraw = true; break;
-        default: break;
-        }
-        break;
-    case SDL_KEYDOWN: {
-        State.DropText = false;
-        PcKeyEvent key{};
-        switch (DecodeWindowKey(event.key.keysym, key)) {
-        case WindowKeyAction::PcKey:
-            State.Queue.push_back(key);
-            State.DropText = true;
+        case SDL_QUIT:
+            Closed();
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    Closed();
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    State.Redraw = true;
+                    break;
+                default:
+                    break;
+            }
             break;
-        case WindowKeyAction::ToggleFullScreen:
-            if (!event.key.repeat) ToggleFullScreen();
-            State.DropText = true;
-            break;
-        case WindowKeyAction::None: break;
-        }
-        break;
-    }
-    case SDL_TEXTINPUT: {
-        if (State.DropText) {
+        case SDL_KEYDOWN: {
             State.DropText = false;
+            PcKeyEvent key{};
+            switch (DecodeWindowKey(event.key.keysym, key)) {
+                case WindowKeyAction::PcKey:
+                    State.Queue.push_back(key);
+                    State.DropText = true;
+                    break;
+                case WindowKeyAction::ToggleFullScreen:
+                    if (!event.key.repeat) ToggleFullScreen();
+                    State.DropText = true;
+                    break;
+                case WindowKeyAction::None:
+                    break;
+            }
             break;
         }
-        std::vector<PcKeyEvent> keys;
-        DecodeWindowText(event.text.text, keys);
-        for (const PcKeyEvent& key : keys) State.Queue.push_back(key);
-        break;
-    }
-    default: break;
+        case SDL_TEXTINPUT: {
+            if (State.DropText) {
+                State.DropText = false;
+                break;
+            }
+            std::vector<PcKeyEvent> keys;
+            DecodeWindowText(event.text.text, keys);
+            for (const PcKeyEvent& key : keys) State.Queue.push_back(key);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -404,7 +413,8 @@ std::string OpenWindow(int scale) {
         return "--window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("--window needs a display (") + SDL_GetError() + ")";
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driverChosen && driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    if (!driverChosen && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         SDL_Quit();
         return "--window needs a display (none could be opened)";
     }
@@ -440,8 +450,8 @@ std::string AttachWindow(const WindowOptions& options) {
     }
     std::string problem = OpenWindow(options.Scale);
     if (!problem.empty()) return problem;
-    AttachFrontEnd(FrontEnd{WindowPresent, WindowWait, WindowNow, WindowCanShowGraphics, WindowBell, WindowRestore,
-                            WindowExit});
+    AttachFrontEnd(
+        FrontEnd{WindowPresent, WindowWait, WindowNow, WindowCanShowGraphics, WindowBell, WindowRestore, WindowExit});
     return "";
 }
 
@@ -473,8 +483,10 @@ WindowPixels ReadWindowPixels() {
     for (int y = 0; y < surface->h; ++y) {
         for (int x = 0; x < surface->w; ++x) {
             uint32_t value = 0;
-            std::memcpy(&value, static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
-                        surface->format->BytesPerPixel);
+            std::memcpy(
+                &value,
+                static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+                surface->format->BytesPerPixel);
             uint8_t r, g, b;
             SDL_GetRGB(value, surface->format, &r, &g, &b);
             result.Pixels[static_cast<size_t>(y) * surface->w + x] = 0xFF000000u | r << 16 | g << 8 | b;

@@ -75,8 +75,10 @@ TEST(WindowKeys, KeyPressesGiveThePcKeys) {
 
 TEST(WindowKeys, AltEnterAndF11SwitchFullScreen) {
     PcKeyEvent key{};
-    EXPECT_EQ(DecodeWindowKey(Sym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), key), WindowKeyAction::ToggleFullScreen);
-    EXPECT_EQ(DecodeWindowKey(Sym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT), key), WindowKeyAction::ToggleFullScreen);
+    EXPECT_EQ(DecodeWindowKey(Sym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), key),
+              WindowKeyAction::ToggleFullScreen);
+    EXPECT_EQ(DecodeWindowKey(Sym(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT), key),
+              WindowKeyAction::ToggleFullScreen);
     EXPECT_EQ(DecodeWindowKey(Sym(SDL_SCANCODE_F11), key), WindowKeyAction::ToggleFullScreen);
 }
 
@@ -88,11 +90,11 @@ TEST(WindowKeys, TextGivesCodePage437Codes) {
         {"a", {"97/30"}},
         {"Z~ ", {"90/44", "126/41", "32/57"}},
         {"$1F", {"36/5", "49/2", "70/33"}},
-        {"\xC3\xA9", {"130/0"}},               // e acute
-        {"\xE2\x95\x94", {"201/0"}},           // double frame corner
-        {"\xE2\x82\xAC", {}},                  // the euro sign: none on the PC
-        {"\xC3", {}},                          // cut short
-        {"\xFFq", {"113/16"}},                 // a stray byte is dropped, not what follows
+        {"\xC3\xA9", {"130/0"}},      // e acute
+        {"\xE2\x95\x94", {"201/0"}},  // double frame corner
+        {"\xE2\x82\xAC", {}},         // the euro sign: none on the PC
+        {"\xC3", {}},                 // cut short
+        {"\xFFq", {"113/16"}},        // a stray byte is dropped, not what follows
         {"\x7F", {}},
     };
     for (const auto& c : cases) {

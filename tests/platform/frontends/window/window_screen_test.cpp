@@ -80,8 +80,8 @@ testing::AssertionResult ShowsTheMachine(const WindowPixels& shown, int scale, i
         return testing::AssertionFailure() << "the window is " << shown.Width << "x" << shown.Height;
     if (shown.Scale != scale || shown.Left != (windowWidth - 640 * scale) / 2 ||
         shown.Top != (windowHeight - height * scale) / 2)
-        return testing::AssertionFailure() << "the screen is at " << shown.Left << "," << shown.Top << " scaled "
-                                           << shown.Scale;
+        return testing::AssertionFailure()
+               << "the screen is at " << shown.Left << "," << shown.Top << " scaled " << shown.Scale;
     int wrong = 0;
     std::string first;
     for (int y = 0; y < shown.Height; ++y) {
@@ -93,8 +93,8 @@ testing::AssertionResult ShowsTheMachine(const WindowPixels& shown, int scale, i
             if (actual == expected) continue;
             if (wrong++ == 0) {
                 char line[160];
-                std::snprintf(line, sizeof line, "window pixel (%d, %d), screen pixel (%d, %d): %06X, expected %06X",
-                              x, y, px, py, actual, expected);
+                std::snprintf(line, sizeof line, "window pixel (%d, %d), screen pixel (%d, %d): %06X, expected %06X", x,
+                              y, px, py, actual, expected);
                 first = line;
             }
         }
@@ -142,7 +142,9 @@ struct WindowScreen : testing::TestWithParam<int> {
         ScriptedPowerOn();
     }
     // Runs the program until it waits for a key the script does not hold.
-    void RunToKeyWait() { EXPECT_THROW(RunScripted([] { RunProgram(); }), ScriptExhausted); }
+    void RunToKeyWait() {
+        EXPECT_THROW(RunScripted([] { RunProgram(); }), ScriptExhausted);
+    }
     void Attach() {
         std::string problem = AttachWindow(WindowOptions{GetParam()});
         ASSERT_EQ(problem, "");
@@ -334,9 +336,7 @@ TEST_F(WindowFrontEnd, AResizedWindowKeepsTheScreenWholeAndCentred) {
     ASSERT_NE(window, 0u);
     const FrontEnd& frontEnd = ActiveFrontEnd();
     frontEnd.Present();
-    const struct {
-        int Width, Height, Scale;
-    } sizes[] = {{1000, 700, 1}, {1400, 1000, 2}, {641, 1190, 1}};
+    const struct { int Width, Height, Scale; } sizes[] = {{1000, 700, 1}, {1400, 1000, 2}, {641, 1190, 1}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
         ASSERT_TRUE(ResizeWindow(window, size.Width, size.Height));
