@@ -341,12 +341,19 @@ void WindowWait(int64_t deadline) {
         if (Blinking()) until = std::min(until, NextBlinkChange(now));
         SDL_Event event;
         int got;
-        if (until == NoDeadline || State.Queue.size() >= QueueLimit) {
-            got = State.Queue.size() >= QueueLimit ? 0 : SDL_WaitEvent(&event);
+        if (State.Queue.size() >= QueueLimit && until != NoDeadline) {
+            // Keys enough wait already: the rest stay with SDL until then.
+            int64_t left = until - now;
+            timespec pause{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+            nanosleep(&pause, nullptr);
+            got = 0;
+        } else if (until == NoDeadline) {
+            got = SDL_WaitEvent(&event);
         } else {
             // Whole milliseconds, rounded up: a wake never comes early.
             int64_t left = std::max<int64_t>(until - now, 0);
-            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, 1 << 30)));
+            got = SDL_WaitEventTimeout(&event,
+                                       static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, 1 << 30)));
         }
         if (got) Handle(event);
         bool delivered = TakeEvents();
@@ -399,10 +406,6 @@ std::string OpenWindow(int scale) {
     // program waits for a key.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // The window surface as the display system's own image (shared memory
-    // on X11) rather than a texture: only changed rectangles are sent, and
-    // no renderer draws a whole frame for a blink.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // Without a display SDL would fall back to drawing into memory, and
     // the program would wait for keys nobody can type; a driver the user
@@ -418,6 +421,11 @@ std::string OpenWindow(int scale) {
         SDL_Quit();
         return "--window needs a display (none could be opened)";
     }
+    // On X11 the window surface as the X server's own image (shared
+    // memory) rather than a texture: only changed rectangles are sent, and
+    // no renderer draws a whole frame for a blink. Elsewhere SDL has only
+    // the texture.
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (scale <= 0) scale = FittingScale();
     State.Window = SDL_CreateWindow("make_tvr", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     GraphicsScreenWidth * scale, GraphicsScreenHeight * scale, SDL_WINDOW_RESIZABLE);
