@@ -9,8 +9,9 @@ packages=(
   # make_tvr --window: SDL2, zlib for gzip'd console fonts, and console-data
   # for its code page 437 font (/usr/share/consolefonts/default8x16.psf.gz)
   libsdl2-dev zlib1g-dev console-data
-  # tests only: a virtual X server, keys typed through it, Xlib for a close
-  xvfb xdotool libx11-dev
+  # tests only: a virtual X server, keys typed through it, Xlib for a close,
+  # a window manager to grant full screen
+  xvfb xdotool libx11-dev openbox
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,14 @@
 // The window shows what the emulated machine holds, pixel for pixel: the
 // program is driven to a screen by the scripted front end, the window front
-// end is attached over that machine, and its renderer is read back.
+// end is attached over that machine, and what it drew is read back, both
+// from its window surface and from the X server.
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -346,4 +351,54 @@ TEST_F(WindowFrontEnd, AResizedWindowKeepsTheScreenWholeAndCentred) {
         grabbed.Pixels = GrabWindow(window, grabbed.Width, grabbed.Height);
         EXPECT_TRUE(ShowsTheMachine(grabbed, size.Scale, size.Width, size.Height)) << "on the X server";
     }
+}
+
+// Full screen needs a window manager to grant it: openbox, for the test.
+TEST(WindowFullScreen, AltEnterAndF11SwitchItOnAndOff) {
+    pid_t manager = fork();
+    ASSERT_GE(manager, 0);
+    if (manager == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    timespec settle{0, 500000000};
+    nanosleep(&settle, nullptr);
+    int status = 0;
+    ASSERT_EQ(waitpid(manager, &status, WNOHANG), 0) << "openbox did not start (Debian: openbox)";
+
+    ScriptedPowerOn();
+    ASSERT_EQ(AttachWindow(WindowOptions{1}), "");
+    const FrontEnd& frontEnd = ActiveFrontEnd();
+    auto press = [&](SDL_Scancode scancode, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_SCANCODE_TO_KEYCODE(scancode);
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    };
+    auto settleAt = [&](int width) {
+        for (int i = 0; i < 100 && ReadWindowPixels().Width != width; ++i) frontEnd.Wait(frontEnd.Now() + 20000000);
+        return ReadWindowPixels();
+    };
+    frontEnd.Present();
+    EXPECT_EQ(settleAt(640).Width, 640);
+
+    press(SDL_SCANCODE_F11, KMOD_NONE);
+    WindowPixels full = settleAt(1600);
+    // The desktop is 1600x1200: the text screen at twice its size, centred.
+    EXPECT_TRUE(ShowsTheMachine(full, 2, 1600, 1200));
+    EXPECT_EQ(Bios.KeyCount, 0) << "the switch is no key for the program";
+
+    press(SDL_SCANCODE_RETURN, KMOD_LALT);
+    EXPECT_TRUE(ShowsTheMachine(settleAt(640), 1));
+    EXPECT_EQ(Bios.KeyCount, 0);
+
+    CloseWindow();
+    ScriptedPowerOn();
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
 }
