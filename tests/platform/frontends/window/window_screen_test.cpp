@@ -402,3 +402,28 @@ TEST(WindowFullScreen, AltEnterAndF11SwitchItOnAndOff) {
     kill(manager, SIGTERM);
     waitpid(manager, nullptr, 0);
 }
+
+TEST_F(WindowFrontEnd, BlinkingCharactersShowHalfTheTime) {
+    BiosSetCursorShape(0x20, 0);
+    PokeText(TextCellOffset(1, 1), 0xDB);      // a full block
+    PokeText(TextCellOffset(1, 1) + 1, 0x9E);  // blinking yellow on blue
+    PokeText(TextCellOffset(2, 1), 0xDB);
+    PokeText(TextCellOffset(2, 1) + 1, 0x1E);  // the same, steady
+    bool seen[2] = {false, false};
+    for (int look = 0; look < 3; ++look) {
+        WindowPixels shown = ReadWindowPixels();
+        EXPECT_TRUE(ShowsTheMachine(shown, 1)) << "look " << look;
+        uint32_t blinking = shown.Pixels[static_cast<size_t>(shown.Top + 5) * shown.Width + 3] & 0xFFFFFF;
+        uint32_t steady = shown.Pixels[static_cast<size_t>(shown.Top + 5) * shown.Width + 11] & 0xFFFFFF;
+        EXPECT_EQ(steady, 0xFFFF55u);
+        EXPECT_EQ(blinking, shown.TextBlinkOn ? 0xFFFF55u : 0x0000AAu);
+        seen[shown.TextBlinkOn] = true;
+        // On to the other half: 16 display frames.
+        int64_t now = ActiveFrontEnd().Now();
+        int64_t period = 16 * RetracePeriodNs;
+        int64_t left = (now / period + 1) * period + 2000000 - now;
+        timespec pause{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+        nanosleep(&pause, nullptr);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+}
