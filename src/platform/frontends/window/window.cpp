@@ -254,11 +254,7 @@ void ToggleFullScreen() {
 }
 
 // The window was closed: Ctrl-Break's way out, at once.
-[[noreturn]] void Closed() {
-    ConsoleBreak();
-    ConsoleWrite("");
-    Halt(255);  // not reached: the break is acted on by the write
-}
+[[noreturn]] void Closed() { ConsoleBreak(); }
 
 void Handle(const SDL_Event& event) {
     switch (event.type) {
@@ -283,6 +279,8 @@ void Handle(const SDL_Event& event) {
             PcKeyEvent key{};
             switch (DecodeWindowKey(event.key.keysym, key)) {
                 case WindowKeyAction::PcKey:
+                    // Ctrl-Break stops now, ahead of any keys still waiting.
+                    if (key.Type == PcKeyEvent::Break) ConsoleBreak();
                     State.Queue.push_back(key);
                     State.DropText = true;
                     break;
@@ -316,10 +314,7 @@ bool DeliverKeys() {
     while (!State.Queue.empty() && !BiosKeyBufferFull()) {
         PcKeyEvent key = State.Queue.front();
         State.Queue.pop_front();
-        if (key.Type == PcKeyEvent::Break)
-            ConsoleBreak();
-        else
-            BiosPushKey(key.Character, key.ScanCode);
+        BiosPushKey(key.Character, key.ScanCode);
         delivered = true;
     }
     return delivered;
@@ -352,8 +347,7 @@ void WindowWait(int64_t deadline) {
         } else {
             // Whole milliseconds, rounded up: a wake never comes early.
             int64_t left = std::max<int64_t>(until - now, 0);
-            got = SDL_WaitEventTimeout(&event,
-                                       static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, 1 << 30)));
+            got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>((left + 999999) / 1000000, 1 << 30)));
         }
         if (got) Handle(event);
         bool delivered = TakeEvents();

@@ -160,31 +160,39 @@ TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
     EXPECT_EQ(program.Stderr(), "");
 }
 
-TEST_F(WindowProgramTest, ClosingTheWindowStopsAsCtrlBreakDoes) {
-    struct stat before;
-    ASSERT_EQ(stat("make_tvr.cfg", &before), 0);
-    Pause(20);  // so that the settings' rewrite shows in their time stamp
-    WindowProgram program(Scratch.Path);
-    program.Start();
-    std::string window = program.Window();
-    ASSERT_FALSE(window.empty()) << "no window appeared; " << program.Stderr();
-    Type("x");
-    Type(Repeat("Down", 16) + "Return");
-    // The settings are saved as the conversion starts: the frames are next.
-    for (int waited = 0; waited < 10000; waited += 20) {
-        struct stat now;
-        if (stat("make_tvr.cfg", &now) == 0 &&
-            (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
-            break;
-        Pause(20);
+// Ctrl-C in the window, and closing the window, stop the conversion at once:
+// exit code 255, "^C", no animation file.
+TEST_F(WindowProgramTest, CtrlCAndClosingTheWindowStopAtOnce) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "the window closed" : "Ctrl-C");
+        struct stat before;
+        ASSERT_EQ(stat("make_tvr.cfg", &before), 0);
+        Pause(20);  // so that the settings' rewrite shows in their time stamp
+        WindowProgram program(Scratch.Path);
+        program.Start();
+        std::string window = program.Window();
+        ASSERT_FALSE(window.empty()) << "no window appeared; " << program.Stderr();
+        Type("x");
+        Type(Repeat("Down", 16) + "Return");
+        // The settings are saved as the conversion starts: the frames are next.
+        for (int waited = 0; waited < 10000; waited += 20) {
+            struct stat now;
+            if (stat("make_tvr.cfg", &now) == 0 &&
+                (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+                break;
+            Pause(20);
+        }
+        Type("space");
+        Pause(200);
+        if (close)
+            ASSERT_TRUE(AskWindowToClose(std::stoul(window)));
+        else
+            Type("ctrl+c");
+        std::optional<int> status = program.WaitExit(10000);
+        EXPECT_TRUE(ExitedWith(status, 255)) << Describe(status) << "\n" << program.Stderr();
+        EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
+        EXPECT_EQ(program.Stderr(), "^C\n");
     }
-    Type("space");
-    Pause(200);
-    ASSERT_TRUE(AskWindowToClose(std::stoul(window)));
-    std::optional<int> status = program.WaitExit(10000);
-    EXPECT_TRUE(ExitedWith(status, 255)) << Describe(status) << "\n" << program.Stderr();
-    EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
-    EXPECT_EQ(program.Stderr(), "^C\n");
 }
 
 TEST_F(WindowProgramTest, WithoutADisplaySaysSoAndEndsWithCode1) {

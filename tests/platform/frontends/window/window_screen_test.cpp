@@ -312,10 +312,6 @@ TEST_F(WindowFrontEnd, KeysFromSdlsQueueReachTheBios) {
         got += std::to_string(k.Character) + "/" + std::to_string(k.ScanCode) + " ";
     }
     EXPECT_EQ(got, "0/80 97/30 0/45 130/0 13/28 ");
-    EXPECT_FALSE(ConsoleBreakPending());
-    key(SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL);
-    frontEnd.Wait(frontEnd.Now());
-    EXPECT_TRUE(ConsoleBreakPending());
 }
 
 TEST_F(WindowFrontEnd, AWaitSleeps) {
