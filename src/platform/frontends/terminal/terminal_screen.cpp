@@ -19,10 +19,10 @@
 
 #include <chafa.h>
 
-#include "eight_colors.h"
 #include "platform/frontends/cp437.h"
-#include "platform/graphics/graphics.h"
+#include "eight_colors.h"
 #include "platform/machine/bios.h"
+#include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
 #include "platform/status_text.h"
@@ -164,9 +164,8 @@ void StartColors() {
         for (int f = 0; f < 8; ++f) {
             for (int b = 0; b < 8; ++b) {
                 int pair = TextPair(f, b);
-                if (pair != 0)
-                    init_pair(static_cast<short>(pair), static_cast<short>(AnsiOfPc[f]),
-                              static_cast<short>(AnsiOfPc[b]));
+                if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(AnsiOfPc[f]),
+                                         static_cast<short>(AnsiOfPc[b]));
             }
         }
     }
@@ -178,18 +177,18 @@ void StartLooks() {
         int background = (attribute >> 4) & 0x07;
         CellLook look{attribute & 0x80 ? A_BLINK : A_NORMAL, 0, false};
         switch (Screen.Depth) {
-            case ColorDepth::Sixteen:
-                look.Pair = static_cast<short>(TextPair(foreground, background));
-                break;
-            case ColorDepth::Eight:
-                look.Pair = static_cast<short>(TextPair(foreground, background));
-                if (foreground & 8) look.Attributes |= A_BOLD;
-                break;
-            case ColorDepth::None:
-                if (background != 0) look.Attributes |= A_REVERSE;
-                if (foreground & 8) look.Attributes |= A_BOLD;
-                look.Blank = foreground == background;
-                break;
+        case ColorDepth::Sixteen:
+            look.Pair = static_cast<short>(TextPair(foreground, background));
+            break;
+        case ColorDepth::Eight:
+            look.Pair = static_cast<short>(TextPair(foreground, background));
+            if (foreground & 8) look.Attributes |= A_BOLD;
+            break;
+        case ColorDepth::None:
+            if (background != 0) look.Attributes |= A_REVERSE;
+            if (foreground & 8) look.Attributes |= A_BOLD;
+            look.Blank = foreground == background;
+            break;
         }
         Screen.Looks[attribute] = look;
     }
@@ -358,12 +357,12 @@ void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
 
 ChafaCanvasMode SymbolCanvasMode() {
     switch (Screen.Depth) {
-        case ColorDepth::Sixteen:
-            return COLORS >= 256 && COLOR_PAIRS >= 4096 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_INDEXED_16;
-        case ColorDepth::Eight:
-            return CHAFA_CANVAS_MODE_INDEXED_8;
-        case ColorDepth::None:
-            break;
+    case ColorDepth::Sixteen:
+        return COLORS >= 256 && COLOR_PAIRS >= 4096 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_INDEXED_16;
+    case ColorDepth::Eight:
+        return CHAFA_CANVAS_MODE_INDEXED_8;
+    case ColorDepth::None:
+        break;
     }
     return CHAFA_CANVAS_MODE_FGBG;
 }
@@ -382,8 +381,7 @@ int GraphicsPair(int foreground, int background) {
     auto known = Screen.GraphicsPairs.find(key);
     if (known != Screen.GraphicsPairs.end()) return known->second;
     if (Screen.NextGraphicsPair == 0) Screen.NextGraphicsPair = 129;
-    if (Screen.NextGraphicsPair >= COLOR_PAIRS ||
-        init_extended_pair(Screen.NextGraphicsPair, foreground, background) != OK)
+    if (Screen.NextGraphicsPair >= COLOR_PAIRS || init_extended_pair(Screen.NextGraphicsPair, foreground, background) != OK)
         return textPair(foreground < 16 ? foreground : 7, background < 16 ? background : 0);
     Screen.GraphicsPairs.emplace(key, Screen.NextGraphicsPair);
     return Screen.NextGraphicsPair++;
@@ -402,11 +400,11 @@ ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCan
     chafa_canvas_config_set_work_factor(config, 0.3f);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     if (Screen.Unicode) {
-        chafa_symbol_map_add_by_tags(symbols,
-                                     static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-        chafa_symbol_map_remove_by_tags(
-            symbols,
-            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD | CHAFA_SYMBOL_TAG_LEGACY));
+        chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                           CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE |
+                                                                              CHAFA_SYMBOL_TAG_BAD |
+                                                                              CHAFA_SYMBOL_TAG_LEGACY));
     } else {
         chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_ASCII);
     }
@@ -478,7 +476,8 @@ void DrawPixels(int rows, int cellWidth, int cellHeight) {
     ChafaPixelMode pixelMode = Screen.Protocol == PixelProtocol::Kitty   ? CHAFA_PIXEL_MODE_KITTY
                                : Screen.Protocol == PixelProtocol::Iterm ? CHAFA_PIXEL_MODE_ITERM2
                                                                          : CHAFA_PIXEL_MODE_SIXELS;
-    ChafaCanvas* canvas = NewCanvas(columns, canvasRows, pixelMode, CHAFA_CANVAS_MODE_TRUECOLOR, cellWidth, cellHeight);
+    ChafaCanvas* canvas =
+        NewCanvas(columns, canvasRows, pixelMode, CHAFA_CANVAS_MODE_TRUECOLOR, cellWidth, cellHeight);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, Screen.Pixels.data(), width, height,
                                  width * 4);
     GString* image = chafa_canvas_print(canvas, Screen.TermInfo);
@@ -503,8 +502,8 @@ void DrawPixels(int rows, int cellWidth, int cellHeight) {
 
 void PresentGraphics() {
     GraphicsFocus focus = LastOutline();
-    bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 && focus.Y1 == Screen.Focus.Y1 &&
-                     focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
+    bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 &&
+                     focus.Y1 == Screen.Focus.Y1 && focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
     if (Screen.GraphicsValid && Vga.ChangeCount == Screen.GraphicsChange && sameFocus &&
         StatusTextChanges() == Screen.StatusChange)
         return;
