@@ -5,10 +5,14 @@
 #include "platform/frontend.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
+#ifdef MAKE_TVR_WINDOW
+#include "platform/frontends/window/window.h"
+#endif
 
 CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
-    CLI::App* command = app.add_subcommand(
-        "view", "Play an animation file in the terminal: space pauses, Left/Right step, Home/End, q quits");
+    CLI::App* command = app.add_subcommand("view",
+                                           "Play an animation file in the terminal (or with --window in a window): "
+                                           "space pauses, Left/Right step, Home/End, q quits");
     command->add_option("FILE", options.File, "The animation file")->required();
     command->add_option("--palette", options.Palette,
                         "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
@@ -37,13 +41,19 @@ int RunView(const ViewOptions& options, bool window) {
     if (input.Value.File.Frames.empty()) return CommandFailure(options.File + ": the file holds no frames to show");
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
     if (!palette) return CommandFailure(palette.Error);
-    if (window) return CommandFailure("this build has no window of its own");
-
+#ifdef MAKE_TVR_WINDOW
+    if (window)
+        PowerOnWindow();
+    else
+        PowerOn();
+#else
+    if (window) return CommandFailure("this build has no window of its own (it was built without SDL2)");
     PowerOn();
+#endif
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     if (GraphResult() != 0) {
-        OweConsoleText("make_tvr: the terminal cannot show the graphics screen\n");
+        OweConsoleText("make_tvr: the display cannot show the graphics screen\n");
         Halt(1);
     }
     StartPlayer(FilmOf(input.Value, palette.Value, options.Fps));
