@@ -1,5 +1,5 @@
 #include "app/driver.h"
-#include "platform/frontend.h"
+#include "platform/frontends/terminal/terminal.h"
 
 int main() {
     PowerOn();

@@ -20,8 +20,7 @@ void GotoXY(int column, int row);
 void ConsoleWrite(const std::string& text);
 void ConsoleWriteLine(const std::string& text);
 
-// Teletype output without the Ctrl-Break check, for the runtime's own
-// last words.
+// Teletype output without the Ctrl-Break check, for last words.
 void ConsoleTeletype(const std::string& text);
 
 // Called by a front end when the user presses Ctrl-Break (Ctrl-C): the break

@@ -1,5 +1,6 @@
-// The runtime: DOS-style files with the runtime's error codes, heap blocks,
-// the termination slot, Halt and the error stop.
+// The runtime: DOS-style files with the runtime's error codes (dos_names,
+// files, replace), heap blocks (heap), the termination slot and the one way
+// out (termination).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,17 @@ inline constexpr int DosFileNotFound = 2;
 inline constexpr int DosPathNotFound = 3;
 inline constexpr int DosNoFreeHandle = 4;
 inline constexpr int DosAccessDenied = 5;
+inline constexpr int DosInvalidHandle = 6;
+inline constexpr int DosWriteFault = 29;
+inline constexpr int DosReadFault = 30;
 inline constexpr int DiskReadError = 100;
 inline constexpr int DiskWriteError = 101;
 inline constexpr int HeapOverflow = 203;
+
+// Ends that are not the runtime's error codes.
+inline constexpr int ExitGraphicsStop = 1;   // graphics used outside graphics mode
+inline constexpr int ExitCtrlBreak = 255;    // Ctrl-Break acted on by the console
+inline constexpr int ExitSignalBase = 128;   // + the signal that asked for the end
 
 struct DosFile {
     int Handle = -1;   // the operating system's descriptor, -1 when closed
@@ -60,14 +69,27 @@ using ExitProcedure = void (*)();
 void SetExitProcedure(ExitProcedure procedure);
 ExitProcedure GetExitProcedure();
 
-// Ends the program: runs the termination slot, restores the terminal, prints
-// what the console owes the user to standard error, exits with code.
+// The one way out: runs the termination slot (once: it is emptied first), writes lastWords (if
+// any) on the screen and owes them and the detail line (if any) to the
+// user, restores the terminal (the front end then prints what the console
+// owes to standard error) and exits with code.
+[[noreturn]] void Stop(int code, const std::string& lastWords = "", const std::string& detail = "");
+
+// The program's own end: Stop without last words.
 [[noreturn]] void Halt(int code);
 
 // The error stop: "Runtime error NNN at SSSS:OOOO." after the termination
 // slot has run; detail is a second line in plain words (may be empty),
 // its control bytes and bytes above 7Eh shown as \xNN.
 [[noreturn]] void RunError(int code, const std::string& detail = "");
+
+// A line the user must see: on the screen through the BIOS teletype, and
+// owed to standard error.
+void SayLastWords(const std::string& line);
+
+// text with control bytes and bytes above 7Eh shown as \xNN, for what goes
+// to the user's terminal and may come from outside (file names, TERM).
+std::string PrintableText(const std::string& text);
 
 // The line the error stop reports, for a code and a location.
 std::string RuntimeErrorLine(int code, uint32_t location);
