@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -128,15 +129,24 @@ constexpr int DosAccessDeniedCode = 5;
 
 }  // namespace
 
-// The disk fills while the animation file is written: the error stop with
+// The disk fills while the animation file is replaced: the error stop with
 // 101, its line on standard error after the terminal is back, the settings
-// saved before it intact, and the file holding what fit.
+// saved before it intact, an old animation file whole (or none where there
+// was none), and nothing of the new one left in the directory.
 TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
     struct Case {
         const char* Name;
-        bool Tmpfs;  // a real full disk; else a file size limit stands in
+        bool Tmpfs;    // a real full disk; else a file size limit stands in
+        bool OldFile;  // a 200 KB HERO.tvr is there before
     };
-    for (const Case& c : {Case{"full tmpfs", true}, Case{"file size limit", false}}) {
+    const Case cases[] = {
+        {"full tmpfs", true, false},
+        {"full tmpfs, old file", true, true},
+        {"file size limit", false, false},
+        {"file size limit, old file", false, true},
+    };
+    const std::string old = std::string(200 * 1024, 'o') + OldAnimation;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Session run;
         if (c.Tmpfs) {
@@ -147,6 +157,7 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
             run.Mounted = run.Dir.Path;
         }
         run.Sample();
+        if (c.OldFile) WriteFile(run.Path("HERO.tvr"), old);
         const std::string settings = run.File("make_tvr.cfg");
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -158,14 +169,16 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
         run.ToMenu();
         setrlimit(RLIMIT_FSIZE, &saved);
         if (c.Tmpfs) {
-            // Fill the disk while the program waits in the menu.
+            // Fill the disk while the program waits in the menu, all but the
+            // page the new settings file takes (the old one's comes free).
             std::string block(4096, 'f');
             int fd = open(run.Path("filler").c_str(), O_WRONLY | O_CREAT, 0644);
-            while (write(fd, block.data(), block.size()) > 0) {
-            }
+            off_t size = 0;
+            for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) size += n;
+            ASSERT_EQ(ftruncate(fd, std::max<off_t>(size - 4096, 0)), 0);
             close(fd);
         }
-        run.ToCapture(false);
+        run.ToCapture(c.OldFile);
         run.FrameKeys(8);
         std::optional<int> status = run.Terminal->WaitExit(20000);
         EXPECT_TRUE(ExitedWith(status, 101)) << DescribeStatus(status) << "\n" << run.Stderr();
@@ -173,12 +186,13 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
         EXPECT_NE(run.Stderr().find("HERO.tvr"), std::string::npos) << run.Stderr();
         EXPECT_TRUE(TerminalRestored(*run.Terminal));
         EXPECT_EQ(run.File("make_tvr.cfg"), settings);
-        std::string golden = ReadFile(SAMPLE_GOLDEN);
-        std::string written = run.File("HERO.tvr");
-        EXPECT_LT(written.size(), golden.size());
-        EXPECT_EQ(written, golden.substr(0, written.size())) << "what fit is the start of the file";
-        if (!c.Tmpfs) {
-            EXPECT_EQ(written.size(), 1000u);
+        std::vector<std::string> expected = {"HERO.PCX", "make_tvr.cfg"};
+        if (c.OldFile) expected.push_back("HERO.tvr");
+        if (c.Tmpfs) expected.push_back("filler");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(DirectoryEntries(run.Dir.Path), expected);
+        if (c.OldFile) {
+            EXPECT_TRUE(run.File("HERO.tvr") == old) << "the old file is not whole";
         }
     }
 }

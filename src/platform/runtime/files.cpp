@@ -1,5 +1,6 @@
 // The runtime's files: open, create, size, block reads and writes, close,
 // with the runtime's codes and its error stop.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,18 @@ int OpenHostPath(const std::string& path, DosFile& file) {
     return 0;
 }
 
+// The file a replacement of path writes: the one a symbolic link leads to,
+// so that the link stays.
+std::string ReplacedPath(const std::string& path) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real) return path;
+    std::string target = real;
+    std::free(real);
+    return target;
+}
+
 }  // namespace
 
 // A directory or a read-only file cannot be opened for writing; a FIFO or a
@@ -79,6 +92,33 @@ int OpenExisting(const std::string& name, DosFile& file) {
     return OpenHostPath(path, file);
 }
 
+bool DosFileExists(const std::string& name) {
+    std::string path;
+    if (ResolveDosName(name, path) != 0) return false;
+    DosFile file;
+    if (OpenHostPath(path, file) == 0) {
+        CloseFile(file);
+        return true;
+    }
+    // The lookup prefers one spelling; another may be there and openable.
+    std::string directory = DirectoryOf(path);
+    std::string last = LastComponentOf(path);
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir)) {
+        if (entry->d_name == last || !SameIgnoringCase(entry->d_name, last)) continue;
+        std::string candidate = directory.empty() ? entry->d_name : directory + "/" + entry->d_name;
+        if (OpenHostPath(candidate, file) == 0) {
+            CloseFile(file);
+            found = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
 int CreateFile(const std::string& name, DosFile& file) {
     std::string path;
     int code = ResolveDosName(name, path);
@@ -86,22 +126,27 @@ int CreateFile(const std::string& name, DosFile& file) {
     file.Handle = -1;
     if (code != 0) return code;
     struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
+    bool exists = stat(path.c_str(), &info) == 0;
+    if (exists) {
         if (!OpenableKind(info)) return DosAccessDenied;
-        // Test the open before truncating, so a file that cannot be written
-        // stays exactly as it was.
+        // Test the open first, so a file that cannot be written (immutable,
+        // no permission) stays exactly as it was.
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return OpenFailureCode(errno);
-        if (ftruncate(fd, 0) != 0) {
-            int error = errno;
-            close(fd);
-            return OpenFailureCode(error);
+        if (!S_ISREG(info.st_mode)) {
+            // A device is written in place, as DOS wrote its devices.
+            if (ftruncate(fd, 0) != 0) {
+                int error = errno;
+                close(fd);
+                return OpenFailureCode(error);
+            }
+            file.Handle = fd;
+            return 0;
         }
-        file.Handle = fd;
-        return 0;
+        close(fd);
     }
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return OpenFailureCode(errno);
+    int fd = BeginReplacement(exists ? ReplacedPath(path) : path, exists ? &info : nullptr);
+    if (fd < 0) return OpenFailureCode(-fd);
     file.Handle = fd;
     return 0;
 }
@@ -157,5 +202,10 @@ void BlockWrite(DosFile& file, const void* buffer, size_t count) {
 void CloseFile(DosFile& file) {
     int fd = file.Handle;
     file.Handle = -1;
+    if (fd >= 0 && IsReplacement(fd)) {
+        int error = CommitReplacement(fd);
+        if (error != 0) StopForErrno(error, "cannot replace", file);
+        return;
+    }
     if (fd >= 0 && close(fd) != 0 && errno != EINTR) StopForErrno(errno, "cannot close", file);
 }

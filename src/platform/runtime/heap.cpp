@@ -1,8 +1,10 @@
-// Heap blocks within a budget.
+// Heap blocks within a budget, and memory running out anywhere ending in
+// the error stop with 203.
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -35,6 +37,20 @@ bool HostHasHeadroom() {
     if (probe == MAP_FAILED) return false;
     munmap(probe, HostHeadroom);
     return true;
+}
+
+// Given back when memory has run out, so that the stop itself (its
+// messages, the terminal's restore) has some to work with.
+constexpr size_t StopReserve = size_t{256} << 10;
+void* Reserve = nullptr;
+
+void OnMemoryExhausted() {
+    std::free(Reserve);
+    Reserve = nullptr;
+    // A second failure during the stop throws as usual instead of coming
+    // back here.
+    std::set_new_handler(nullptr);
+    RunError(HeapOverflow, "out of memory");
 }
 
 }  // namespace
@@ -70,6 +86,11 @@ void HeapRelease(void* block) {
 
 void SetHeapLimit(size_t bytes) { Heap.Limit = std::max(bytes, Heap.InUse); }
 size_t HeapInUse() { return Heap.InUse; }
+
+void StopWhenMemoryRunsOut() {
+    if (!Reserve) Reserve = std::malloc(StopReserve);
+    std::set_new_handler(OnMemoryExhausted);
+}
 
 void ResetHeap() {
     for (auto& [block, size] : Heap.Blocks) std::free(block);

@@ -40,9 +40,16 @@ int ResolveDosName(const std::string& name, std::string& hostPath);
 // opening, a terminal device.
 int OpenExisting(const std::string& name, DosFile& file);
 
-// Creates a file (an existing one is truncated and keeps its spelling).
-// Gives 0 or a DOS code; an existing file that cannot be written is left as
-// it was.
+// True when some spelling of name that the lookup matches (every letter case
+// of its last component) can be opened for reading and writing, so that no
+// file CreateFile would replace is passed over.
+bool DosFileExists(const std::string& name);
+
+// Creates a file. An existing file (found under its own spelling) is not
+// touched until CloseFile: the bytes go to a new file beside it, which
+// CloseFile puts in its place whole, so an error stop, a signal or a crash
+// before then leaves the old file as it was (see WriteFileSafely). Gives 0
+// or a DOS code; an existing file that cannot be written is left as it was.
 int CreateFile(const std::string& name, DosFile& file);
 
 // These end the program through the error stop when they fail.
@@ -50,7 +57,24 @@ int32_t FileSize(DosFile& file);
 void BlockRead(DosFile& file, void* buffer, size_t count);  // short read: 100
 size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);  // short write: 101
+// For a created file: flushes it to the disk and puts it in place of the
+// old one.
 void CloseFile(DosFile& file);
+
+// Replaces the file at a host path (no DOS lookup; a symbolic link is
+// followed) with count bytes: written to a new file in the same directory,
+// flushed to the disk, renamed over the old one, the directory flushed. The
+// new file has the old one's mode, or a new file's. Gives 0, or the errno of
+// what failed, the old file then whole and nothing of the new one left.
+int WriteFileSafely(const std::string& path, const void* bytes, size_t count);
+
+// Removes what replacements under way have written, with system calls
+// alone: for a handler of a signal that ends the process.
+void AbandonReplacementsInSignal();
+
+// For tests: whether unnamed new files may be used where the file system
+// has them (else named ones always). Gives the previous setting.
+bool AllowUnnamedTemporaries(bool allow);
 
 // A heap block; the error stop with 203 when none can be had. The heap is
 // a budget of DefaultHeapLimit bytes (far more than a conversion needs), so a
@@ -64,12 +88,17 @@ void HeapRelease(void* block);
 void SetHeapLimit(size_t bytes);
 size_t HeapInUse();
 
+// From now on memory running out anywhere in the process (operator new)
+// ends in the error stop with 203 instead of an exception or an abort.
+void StopWhenMemoryRunsOut();
+
 // The termination slot: one procedure, emptied before it is called.
 using ExitProcedure = void (*)();
 void SetExitProcedure(ExitProcedure procedure);
 ExitProcedure GetExitProcedure();
 
-// The one way out: runs the termination slot (once: it is emptied first), writes lastWords (if
+// The one way out: removes what replacements under way have written, runs
+// the termination slot (once: it is emptied first), writes lastWords (if
 // any) on the screen and owes them and the detail line (if any) to the
 // user, restores the terminal (the front end then prints what the console
 // owes to standard error) and exits with code.

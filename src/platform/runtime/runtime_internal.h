@@ -21,4 +21,16 @@ bool OpenableKind(const struct stat& info);
 // denied.
 int OpenFailureCode(int error);
 
+// Starts the replacement of target (an existing regular file when old is
+// given): gives the descriptor of the new file, or -errno.
+int BeginReplacement(const std::string& target, const struct stat* old);
+// Whether handle is the new file of a replacement under way.
+bool IsReplacement(int handle);
+// Flushes the new file and puts it in place; gives 0 or the errno. Either
+// way the replacement is over and handle closed; on failure nothing of the
+// new file is left.
+int CommitReplacement(int handle);
+// Every replacement under way given up: the old files stay.
+void AbandonAllReplacements();
+
 void ResetHeap();

@@ -39,6 +39,9 @@ std::string PrintableText(const std::string& text) {
 }
 
 void Stop(int code, const std::string& lastWords, const std::string& detail) {
+    // What a replacement under way has written goes first: whatever happens
+    // after, the user's old file is whole.
+    AbandonAllReplacements();
     ExitProcedure procedure = Slot;
     Slot = nullptr;
     if (procedure) procedure();
@@ -69,6 +72,7 @@ void RunError(int code, const std::string& detail) {
 }
 
 void ResetRuntime() {
+    AbandonAllReplacements();
     Slot = nullptr;
     Owed.clear();
     ResetHeap();
