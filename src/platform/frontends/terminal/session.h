@@ -43,3 +43,7 @@ void TerminalWait(int64_t deadline);
 // start.cpp. The terminal as the user had it: normal screen, cursor on,
 // their line settings.
 void GiveTerminalBack();
+
+// memory.cpp. Memory running out in the libraries (operator new, GLib)
+// ends in the error stop with 203.
+void InstallMemoryStops();

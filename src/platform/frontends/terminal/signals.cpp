@@ -33,16 +33,19 @@ volatile sig_atomic_t EmergencyArmed = 0;
 constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Faults that happen again when the handler returns.
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-// The program's own abort.
-constexpr int OtherFatalSignals[] = {SIGABRT};
+// Every other signal whose default action ends the process (the real-time
+// ones are added at run time). SIGPIPE and SIGXFSZ are ignored instead.
+constexpr int OtherFatalSignals[] = {SIGABRT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2, SIGALRM,
+                                     SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO};
 struct sigaction PreviousAction[NSIG];
 
 bool IsFault(int signal) {
     return std::find(std::begin(FaultSignals), std::end(FaultSignals), signal) != std::end(FaultSignals);
 }
 
-// Async-signal-safe: only write and tcsetattr.
+// Async-signal-safe: only write, tcsetattr and unlink.
 void EmergencyRestore() {
+    AbandonReplacementsInSignal();
     if (!EmergencyArmed) return;
     EmergencyArmed = 0;
     WriteAll(STDOUT_FILENO, EmergencyReset, EmergencyResetLength);
@@ -105,6 +108,8 @@ void InstallFatal(int signal) {
     fatal.sa_flags = SA_SIGINFO | SA_ONSTACK;
     struct sigaction current;
     if (sigaction(signal, nullptr, &current) != 0) return;
+    // A signal the user had ignored (nohup, trap '' USR1) ends nothing.
+    if (current.sa_handler == SIG_IGN && !IsFault(signal)) return;
     sigaction(signal, &fatal, &PreviousAction[signal]);
 }
 
@@ -172,6 +177,7 @@ void InstallSignalHandlers() {
     }
     for (int signal : FaultSignals) InstallFatal(signal);
     for (int signal : OtherFatalSignals) InstallFatal(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) InstallFatal(signal);
 
     // A write past a file-size limit is then a short write, which the
     // runtime reports, rather than the end of the process; so is a write to

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/frontend.h"
@@ -88,8 +89,23 @@ void SetCharacterLocale() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The front end's own allocations (the screen's buffers, the library's)
+// meet memory running out here, at its boundary, as the program's do.
 void TerminalPresent() {
-    if (Terminal.Active) PresentScreen();
+    if (!Terminal.Active) return;
+    try {
+        PresentScreen();
+    } catch (const std::bad_alloc&) {
+        RunError(HeapOverflow, "out of memory while drawing the screen");
+    }
+}
+
+void TerminalWaitForInput(int64_t deadline) {
+    try {
+        TerminalWait(deadline);
+    } catch (const std::bad_alloc&) {
+        RunError(HeapOverflow, "out of memory while reading the terminal");
+    }
 }
 
 bool TerminalCanShowGraphics() { return true; }
@@ -134,7 +150,7 @@ void PowerOn() {
     use_env(FALSE);
     use_tioctl(TRUE);
     SCREEN* screen = newterm(term, stdout, stdin);
-    if (screen == nullptr) Refuse(std::string("cannot drive the terminal \"") + term + "\"");
+    if (screen == nullptr) Refuse("cannot drive the terminal \"" + PrintableText(term) + "\"");
     set_term(screen);
     // Until the screen has once been left and taken back, the library
     // sends every cursor movement out in a write of its own: three writes
@@ -161,6 +177,7 @@ void PowerOn() {
     Terminal.Active = true;
 
     ResetMachine();
-    AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWait, TerminalNow, TerminalCanShowGraphics,
+    AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWaitForInput, TerminalNow, TerminalCanShowGraphics,
                             TerminalBell, TerminalRestore, TerminalExit});
+    InstallMemoryStops();
 }
