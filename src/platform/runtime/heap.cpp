@@ -32,12 +32,7 @@ HeapState& Heap = *new HeapState;
 // page happens to fall.
 constexpr size_t HostHeadroom = size_t{4} << 20;
 
-bool HostHasHeadroom() {
-    void* probe = mmap(nullptr, HostHeadroom, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (probe == MAP_FAILED) return false;
-    munmap(probe, HostHeadroom);
-    return true;
-}
+bool HostHasHeadroom() { return HostHasRoom(HostHeadroom); }
 
 // Given back when memory has run out, so that the stop itself (its
 // messages, the terminal's restore) has some to work with.
@@ -82,6 +77,13 @@ void HeapRelease(void* block) {
     Heap.InUse -= found->second;
     Heap.Blocks.erase(found);
     std::free(block);
+}
+
+bool HostHasRoom(size_t bytes) {
+    void* probe = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED) return false;
+    munmap(probe, bytes);
+    return true;
 }
 
 void SetHeapLimit(size_t bytes) { Heap.Limit = std::max(bytes, Heap.InUse); }

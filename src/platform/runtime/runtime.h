@@ -88,6 +88,10 @@ void HeapRelease(void* block);
 void SetHeapLimit(size_t bytes);
 size_t HeapInUse();
 
+// Whether the host's address space has bytes to spare (a probe of two
+// system calls), for what must not meet memory running out half way.
+bool HostHasRoom(size_t bytes);
+
 // From now on memory running out anywhere in the process (operator new)
 // ends in the error stop with 203 instead of an exception or an abort.
 void StopWhenMemoryRunsOut();

@@ -197,3 +197,27 @@ TEST_F(FaultsTest, NameWithANulByteNamesNoFile) {
 }
 
 }  // namespace
+
+// Memory running out anywhere once the front end has asked for it (an
+// operator new of the front end or of the program's own code) is the error
+// stop with 203, not an exception that ends the process by an abort.
+TEST_F(FaultsTest, OperatorNewRunningOutStopsWith203) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process at an allocation this large";
+#else
+    int code = RunInChild([] {
+        ScriptedPowerOn();
+        StopWhenMemoryRunsOut();
+        int stop = RunScripted([] {
+            // A call of the function itself, which no compiler may leave out.
+            volatile size_t huge = size_t{1} << 46;
+            void* bytes = ::operator new(huge);
+            ::operator delete(bytes);
+        });
+        bool reported = OwedConsoleText().rfind("Runtime error 203 at ", 0) == 0 &&
+                        OwedConsoleText().find("out of memory") != std::string::npos;
+        return reported ? stop : 1;
+    });
+    EXPECT_EQ(code, HeapOverflow);
+#endif
+}

@@ -19,6 +19,7 @@
 #include "platform/frontend.h"
 #include "platform/frontends/machine_reset.h"
 #include "platform/frontends/terminal/terminal.h"
+#include "platform/machine/vga.h"
 #include "platform/runtime/runtime.h"
 #include "session.h"
 #include "terminal_internal.h"
@@ -89,10 +90,31 @@ void SetCharacterLocale() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// GLib cannot report an allocation it cannot make: the message needs memory
+// too, and it recurses until the stack overflows. So the graphics screen
+// is drawn only with room to spare, looked at again whenever the program's
+// heap has grown (the only lasting use of memory while it is shown).
+// (A pixel canvas of a large terminal and its encoding take some 20 MB.)
+constexpr size_t GraphicsRoom = size_t{32} << 20;
+
+void RequireRoomForGraphics() {
+    static bool checked = false;
+    static size_t heapAtCheck = 0;
+    if (Vga.VideoMode == TextMode) {
+        checked = false;
+        return;
+    }
+    if (checked && HeapInUse() == heapAtCheck) return;
+    if (!HostHasRoom(GraphicsRoom)) RunError(HeapOverflow, "out of memory for the graphics screen");
+    checked = true;
+    heapAtCheck = HeapInUse();
+}
+
 // The front end's own allocations (the screen's buffers, the library's)
 // meet memory running out here, at its boundary, as the program's do.
 void TerminalPresent() {
     if (!Terminal.Active) return;
+    RequireRoomForGraphics();
     try {
         PresentScreen();
     } catch (const std::bad_alloc&) {
