@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libncurses-dev libchafa-dev libglib2.0-dev libvterm-dev
+  libncurses-dev libchafa-dev libglib2.0-dev libvterm-dev libspng-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
 )

@@ -4,8 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 mkdir -p build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > build.configure.log 2>&1 || {
-  cat build.configure.log; exit 1; }
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKE_TVR_WERROR=ON > build/configure.log 2>&1 || {
+  cat build/configure.log; exit 1; }
 cmake --build build -j "$(nproc)" --target make_tvr make_sample
 mkdir -p build/demo
 cd build/demo
