@@ -63,9 +63,7 @@ struct Session {
     std::string File(const std::string& name) const { return ReadFile(Path(name)); }
 
     // The bundled sample: HERO.PCX and the settings for its eight frames.
-    void Sample() {
-        ASSERT_EQ(std::system(("cd '" + Directory + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
-    }
+    void Sample() { ASSERT_EQ(std::system(("cd '" + Directory + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0); }
     void Start(std::vector<std::string> environment = {}, int rows = 25, int columns = 80) {
         if (environment.empty()) environment = XtermEnvironment(Dir.Path);
         Terminal = std::make_unique<PtyTerminal>(rows, columns);
@@ -125,4 +123,3 @@ inline bool EndedBySignal(const std::optional<int>& status, int signal) {
 #endif
     return false;
 }
-

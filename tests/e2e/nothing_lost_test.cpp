@@ -222,10 +222,10 @@ TEST(NothingLost, SettingsFileUnderAFileSizeLimitOfZero) {
 // these left the alternate screen on, echo and line mode off.)
 TEST(NothingLost, EveryFatalSignalInTheMenuAndTheCapture) {
     const std::pair<int, const char*> signals[] = {
-        {SIGTRAP, "SIGTRAP"},     {SIGXCPU, "SIGXCPU"}, {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},
-        {SIGALRM, "SIGALRM"},     {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGPWR, "SIGPWR"},
-        {SIGSYS, "SIGSYS"},       {SIGSTKFLT, "SIGSTKFLT"}, {SIGIO, "SIGIO"},     {SIGRTMIN, "SIGRTMIN"},
-        {SIGRTMAX, "SIGRTMAX"},   {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},       {SIGILL, "SIGILL"},
+        {SIGTRAP, "SIGTRAP"},   {SIGXCPU, "SIGXCPU"},     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+        {SIGALRM, "SIGALRM"},   {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGPWR, "SIGPWR"},
+        {SIGSYS, "SIGSYS"},     {SIGSTKFLT, "SIGSTKFLT"}, {SIGIO, "SIGIO"},     {SIGRTMIN, "SIGRTMIN"},
+        {SIGRTMAX, "SIGRTMAX"}, {SIGBUS, "SIGBUS"},       {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
     };
     for (bool capture : {false, true}) {
         for (auto [signal, name] : signals) {
@@ -258,8 +258,8 @@ TEST(NothingLost, TheOverwriteWarningSeesEverySpelling) {
     struct Case {
         const char* Name;
         std::vector<std::pair<std::string, mode_t>> Files;  // there before, with their modes
-        bool Overwrite;                                      // else Esc at the warning
-        std::string Replaced;                                // "" when nothing is
+        bool Overwrite;                                     // else Esc at the warning
+        std::string Replaced;                               // "" when nothing is
     };
     const Case cases[] = {
         {"read-only HERO.TVR, writable HERO.tvr", {{"HERO.TVR", 0444}, {"HERO.tvr", 0644}}, true, "HERO.tvr"},
@@ -282,8 +282,8 @@ TEST(NothingLost, TheOverwriteWarningSeesEverySpelling) {
             run.Terminal->Key(VTERM_KEY_ESCAPE);
         } else {
             run.Terminal->Text("o");
-            ASSERT_TRUE(
-                run.Terminal->WaitFor([&] { return run.Terminal->Row(21).find("CONVERT TAVREL") == std::string::npos; }));
+            ASSERT_TRUE(run.Terminal->WaitFor(
+                [&] { return run.Terminal->Row(21).find("CONVERT TAVREL") == std::string::npos; }));
             run.FrameKeys(8);
         }
         std::optional<int> status = run.Terminal->WaitExit(20000);
@@ -312,7 +312,9 @@ TEST(NothingLost, TermWithControlBytesIsShownEscaped) {
     const std::pair<std::string, std::string> cases[] = {
         {"\x1b]2;owned\x07", "\\x1B]2;owned\\x07"},
         {"xterm\x1b[2J\x1b[H", "xterm\\x1B[2J\\x1B[H"},
-        {"vt\x9b" "31m", "vt\\x9B31m"},
+        {"vt\x9b"
+         "31m",
+         "vt\\x9B31m"},
         {"two\nlines", "two\\x0Alines"},
     };
     for (const auto& [term, shown] : cases) {

@@ -102,10 +102,12 @@ int ResolveDosName(const std::string& name, std::string& hostPath) {
     hostPath = rest;
     if (rest.empty()) return DosPathNotFound;
 
+    // (Built by push_back: GCC 12 sees a false overlap in an assignment of
+    // "/" here and, with warnings as errors, refuses it.)
     std::string built;
     size_t pos = 0;
     if (rest[0] == '/') {
-        built = "/";
+        built.push_back('/');
         pos = 1;
     }
     std::vector<std::string> parts;

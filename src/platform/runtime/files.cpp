@@ -71,8 +71,7 @@ std::string ReplacedPath(const std::string& path) {
 // socket could make a read or a write wait for ever, so neither counts as a
 // file that can be opened.
 bool OpenableKind(const struct stat& info) {
-    return !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) &&
-           !ReadOnlyAttribute(info);
+    return !S_ISDIR(info.st_mode) && !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode) && !ReadOnlyAttribute(info);
 }
 
 // DOS answers an open or create with file not found, path not found, no free
@@ -178,8 +177,8 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count) {
 void BlockRead(DosFile& file, void* buffer, size_t count) {
     size_t done = BlockReadSome(file, buffer, count);
     if (done < count) {
-        RunError(DiskReadError, file.Path + " ended after " + std::to_string(done) + " of " +
-                                    std::to_string(count) + " bytes");
+        RunError(DiskReadError,
+                 file.Path + " ended after " + std::to_string(done) + " of " + std::to_string(count) + " bytes");
     }
 }
 

@@ -64,8 +64,7 @@ void RemoveLeftovers(const std::string& target) {
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlink(path.c_str());
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
         close(fd);
     }
     closedir(dir);
@@ -98,7 +97,8 @@ int NameUnnamedFile(int slot) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
         if (getrandom(random, sizeof random, 0) != sizeof random) {
-            for (int i = 0; i < 6; ++i) random[i] = static_cast<unsigned char>((getpid() * 31 + attempt * 7 + i) & 0xFF);
+            for (int i = 0; i < 6; ++i)
+                random[i] = static_cast<unsigned char>((getpid() * 31 + attempt * 7 + i) & 0xFF);
         }
         std::string name = prefix;
         for (unsigned char r : random) name += Letters[r % (sizeof Letters - 1)];
@@ -161,11 +161,10 @@ int BeginReplacement(const std::string& target, const struct stat* old) {
     // Held until the rename: another run does not take this for a leftover.
     flock(fd, LOCK_EX);
     // The old file's mode (and owner, where that is allowed), or a new
-    // file's; a file system without modes keeps its own.
-    if (fchmod(fd, old ? old->st_mode & 07777 : NewFileMode()) != 0) {
-    }
-    if (old && (old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0) {
-    }
+    // file's; a file system without modes or owners keeps its own.
+    int ignored = fchmod(fd, old ? old->st_mode & 07777 : NewFileMode());
+    if (old && (old->st_uid != geteuid() || old->st_gid != getegid())) ignored = fchown(fd, old->st_uid, old->st_gid);
+    (void)ignored;
     return fd;
 }
 

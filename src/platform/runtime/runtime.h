@@ -19,9 +19,9 @@ inline constexpr int DiskWriteError = 101;
 inline constexpr int HeapOverflow = 203;
 
 // Ends that are not the runtime's error codes.
-inline constexpr int ExitGraphicsStop = 1;   // graphics used outside graphics mode
-inline constexpr int ExitCtrlBreak = 255;    // Ctrl-Break acted on by the console
-inline constexpr int ExitSignalBase = 128;   // + the signal that asked for the end
+inline constexpr int ExitGraphicsStop = 1;  // graphics used outside graphics mode
+inline constexpr int ExitCtrlBreak = 255;   // Ctrl-Break acted on by the console
+inline constexpr int ExitSignalBase = 128;  // + the signal that asked for the end
 
 struct DosFile {
     int Handle = -1;   // the operating system's descriptor, -1 when closed

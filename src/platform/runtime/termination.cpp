@@ -57,8 +57,8 @@ void Halt(int code) { Stop(code); }
 
 std::string RuntimeErrorLine(int code, uint32_t location) {
     char line[64];
-    std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code & 0xFFFF,
-                  (location >> 16) & 0xFFFF, location & 0xFFFF);
+    std::snprintf(line, sizeof line, "Runtime error %03d at %04X:%04X.", code & 0xFFFF, (location >> 16) & 0xFFFF,
+                  location & 0xFFFF);
     return line;
 }
 

@@ -42,7 +42,7 @@ std::string Names(const std::vector<std::string>& names) {
 }
 
 mode_t ModeOf(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
@@ -79,14 +79,18 @@ TEST_P(ReplaceTest, AStopInTheMiddleLeavesTheOldFile) {
     } stops[] = {
         {"Halt", [] { Halt(0); }, 0},
         {"error stop", [] { RunError(DosWriteFault, "a fault"); }, DosWriteFault},
-        {"heap", [] {
+        {"heap",
+         [] {
              SetHeapLimit(10);
              HeapAllocate(11);
-         }, HeapOverflow},
-        {"Ctrl-Break", [] {
+         },
+         HeapOverflow},
+        {"Ctrl-Break",
+         [] {
              ConsoleBreak();
              ConsoleWrite("\a");
-         }, ExitCtrlBreak},
+         },
+         ExitCtrlBreak},
     };
     for (bool oldFile : {true, false}) {
         for (const auto& stop : stops) {

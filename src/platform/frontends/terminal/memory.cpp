@@ -23,6 +23,5 @@ void OnGLibError(const gchar* domain, GLogLevelFlags level, const gchar* message
 
 void InstallMemoryStops() {
     StopWhenMemoryRunsOut();
-    g_log_set_handler("GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL), OnGLibError,
-                      nullptr);
+    g_log_set_handler("GLib", static_cast<GLogLevelFlags>(G_LOG_LEVEL_ERROR | G_LOG_FLAG_FATAL), OnGLibError, nullptr);
 }

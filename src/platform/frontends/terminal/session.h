@@ -11,7 +11,7 @@
 
 struct TerminalSession {
     bool Active = false;
-    int WakeRead = -1;   // the self-pipe signal handlers write to
+    int WakeRead = -1;  // the self-pipe signal handlers write to
     int WakeWrite = -1;
     std::deque<PcKeyEvent> Queue;  // keys taken from the terminal, not yet in the BIOS buffer
     KeyDecoder Decoder;

@@ -35,8 +35,8 @@ constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 // Every other signal whose default action ends the process (the real-time
 // ones are added at run time). SIGPIPE and SIGXFSZ are ignored instead.
-constexpr int OtherFatalSignals[] = {SIGABRT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2, SIGALRM,
-                                     SIGVTALRM, SIGPROF, SIGPWR, SIGSTKFLT, SIGIO};
+constexpr int OtherFatalSignals[] = {SIGABRT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1,   SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT, SIGIO};
 struct sigaction PreviousAction[NSIG];
 
 bool IsFault(int signal) {

@@ -199,7 +199,7 @@ void PowerOn() {
     Terminal.Active = true;
 
     ResetMachine();
-    AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWaitForInput, TerminalNow, TerminalCanShowGraphics,
-                            TerminalBell, TerminalRestore, TerminalExit});
+    AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWaitForInput, TerminalNow, TerminalCanShowGraphics, TerminalBell,
+                            TerminalRestore, TerminalExit});
     InstallMemoryStops();
 }
