@@ -76,6 +76,14 @@ bool WaitForWriting(PtyTerminal& terminal, const std::string& dir, int timeoutMs
     return false;
 }
 
+// Whether the file system of dir has unnamed files (O_TMPFILE).
+bool HasUnnamedFiles(const std::string& dir) {
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
@@ -124,7 +132,12 @@ TEST(NothingLost, KilledWhileTheAnimationFileIsWritten) {
         for (int signal : ending.Signals) run.Terminal->Signal(signal);
         std::optional<int> status = run.Terminal->WaitExit(30000);
         ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(DirectoryEntries(run.Dir.Path), Sorted({"HERO.PCX", "HERO.tvr", "make_tvr.cfg"}));
+        // A file system without unnamed files keeps the named new file a
+        // SIGKILL interrupts, until the next replacement of HERO.tvr.
+        std::vector<std::string> left = DirectoryEntries(run.Dir.Path);
+        if (!HasUnnamedFiles(run.Dir.Path))
+            std::erase_if(left, [](const std::string& name) { return name.rfind(".HERO.tvr.make_tvr-", 0) == 0; });
+        EXPECT_EQ(left, Sorted({"HERO.PCX", "HERO.tvr", "make_tvr.cfg"}));
         std::string now = run.File("HERO.tvr");
         if (now == old) {
             ++oldKept;

@@ -54,7 +54,7 @@ std::string TemporaryPrefix(const std::string& target) {
 // still being written holds a lock and is left alone.
 void RemoveLeftovers(const std::string& target) {
     std::string directory = DirectoryName(target);
-    std::string start = "." + LastComponentOf(target) + TemporaryMark;
+    std::string start = LastComponentOf(TemporaryPrefix(target));
     DIR* dir = opendir(directory.c_str());
     if (!dir) return;
     while (dirent* entry = readdir(dir)) {
