@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/runtime/runtime.h"
@@ -51,7 +52,8 @@ std::string TemporaryPrefix(const std::string& target) {
 }
 
 // New files of ours for target that a killed run left behind. One that is
-// still being written holds a lock and is left alone.
+// still being written holds a lock, or has only just been made and not yet
+// locked, and is left alone.
 void RemoveLeftovers(const std::string& target) {
     std::string directory = DirectoryName(target);
     std::string start = LastComponentOf(TemporaryPrefix(target));
@@ -64,7 +66,10 @@ void RemoveLeftovers(const std::string& target) {
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+        constexpr time_t JustMade = 2;  // seconds
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime < time(nullptr) - JustMade &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
         close(fd);
     }
     closedir(dir);

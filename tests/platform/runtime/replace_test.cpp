@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,14 +147,28 @@ TEST_P(ReplaceTest, ModeOfANewFileOrTheOldOne) {
 
 // New files of ours that a killed run left beside the file are removed by
 // the next replacement of that file; one that another run still writes
-// (it holds its lock), ours for another file, and the user's own files stay.
+// (it holds its lock or was made a moment ago), ours for another file, and
+// the user's own files stay.
 TEST_P(ReplaceTest, LeftoversOfAKilledRunAreRemoved) {
     WriteWholeFile("OUT.TVR", Old);
     const std::vector<std::string> stale = {".OUT.TVR.make_tvr-abc123", ".OUT.TVR.make_tvr-ZZZZZZ"};
     const std::vector<std::string> kept = {".OUT.TVR.make_tvr-held00", ".OTHER.TVR.make_tvr-abc123",
                                            ".OUT.TVR.make_tvr-abc", "OUT.TVR.make_tvr-abc123"};
-    for (const std::string& name : stale) WriteWholeFile(name, {1});
-    for (const std::string& name : kept) WriteWholeFile(name, {2});
+    const std::string fresh = ".OUT.TVR.make_tvr-new000";  // just made by another run, not yet locked
+    // Left over from a run an hour ago.
+    auto age = [](const std::string& name) {
+        timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        utimensat(AT_FDCWD, name.c_str(), times, 0);
+    };
+    for (const std::string& name : stale) {
+        WriteWholeFile(name, {1});
+        age(name);
+    }
+    for (const std::string& name : kept) {
+        WriteWholeFile(name, {2});
+        age(name);
+    }
+    WriteWholeFile(fresh, {3});
     int held = open(".OUT.TVR.make_tvr-held00", O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     DosFile file;
@@ -163,6 +178,7 @@ TEST_P(ReplaceTest, LeftoversOfAKilledRunAreRemoved) {
     close(held);
     for (const std::string& name : stale) EXPECT_FALSE(FileIsThere(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(FileIsThere(name)) << name;
+    EXPECT_TRUE(FileIsThere(fresh));
     EXPECT_EQ(ReadWholeFile("OUT.TVR"), New);
 }
 
