@@ -318,9 +318,11 @@ TEST(NothingLost, TheOverwriteWarningSeesEverySpelling) {
     }
 }
 
-// TERM naming no terminal it can drive, with escape sequences and other
-// control bytes in it: one line on standard error with those bytes shown
-// escaped, nothing sent to the terminal.
+// TERM naming no terminfo entry, with escape sequences and other control
+// bytes in it: the program runs on a fallback entry and afterwards says so
+// in one line on standard error, TERM's control bytes shown escaped; the
+// bytes of TERM are never sent to the terminal or to standard error as
+// they are. (Before, the message copied TERM raw.)
 TEST(NothingLost, TermWithControlBytesIsShownEscaped) {
     const std::pair<std::string, std::string> cases[] = {
         {"\x1b]2;owned\x07", "\\x1B]2;owned\\x07"},
@@ -334,17 +336,24 @@ TEST(NothingLost, TermWithControlBytesIsShownEscaped) {
         SCOPED_TRACE(shown);
         Session run;
         run.Sample();
+        const std::string settings = run.File("make_tvr.cfg");
         run.Start({"TERM=" + term, "LC_ALL=C.UTF-8", "HOME=" + run.Dir.Path});
+        ASSERT_TRUE(run.Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << run.Terminal->Row(2);
+        run.Terminal->Text("x");
+        ASSERT_TRUE(run.Terminal->WaitForText(21, "CONVERT TAVREL")) << run.Terminal->Row(21);
+        run.Terminal->Key(VTERM_KEY_ESCAPE);
         std::optional<int> status = run.Terminal->WaitExit();
-        EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+        EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+        EXPECT_TRUE(TerminalRestored(*run.Terminal));
         std::string error = run.Stderr();
         EXPECT_EQ(CountLines(error), 1) << error;
-        EXPECT_NE(error.find(shown), std::string::npos) << error;
+        EXPECT_NE(error.find("\"" + shown + "\" has no terminfo entry"), std::string::npos) << error;
         for (size_t i = 0; i + 1 < error.size(); ++i) {
             unsigned char byte = static_cast<unsigned char>(error[i]);
             EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "byte " << static_cast<int>(byte) << " at " << i;
         }
-        EXPECT_EQ(run.Terminal->Output().find('\x1b'), std::string::npos);
+        EXPECT_EQ(run.Terminal->Output().find(term), std::string::npos) << "TERM was sent to the terminal";
+        EXPECT_EQ(run.File("make_tvr.cfg"), settings);
     }
 }
 

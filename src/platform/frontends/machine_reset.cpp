@@ -5,6 +5,7 @@
 #include "platform/machine/vga.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/runtime.h"
+#include "platform/status_text.h"
 
 void ResetMachine() {
     ResetVga();
@@ -12,4 +13,5 @@ void ResetMachine() {
     ResetConsole();
     ResetRuntime();
     ResetGraphics();
+    ResetStatusText();
 }

@@ -5,10 +5,6 @@
 #include "platform/machine/vga.h"
 #include "platform/runtime/runtime.h"
 
-namespace {
-bool BreakPending = false;
-}  // namespace
-
 void StartConsole() {
     uint8_t mode = Vga.VideoMode;
     if (mode > 3 && mode != 7) SetVideoMode(TextMode);
@@ -23,12 +19,6 @@ void GotoXY(int column, int row) {
 
 void ConsoleWrite(const std::string& text) {
     for (char c : text) BiosTeletype(c);
-    if (BreakPending) {
-        BreakPending = false;
-        BiosFlushKeys();
-        SayLastWords("^C");
-        Halt(ExitCtrlBreak);
-    }
 }
 
 void ConsoleWriteLine(const std::string& text) { ConsoleWrite(text + "\r\n"); }
@@ -38,10 +28,9 @@ void ConsoleTeletype(const std::string& text) {
 }
 
 void ConsoleBreak() {
-    BreakPending = true;
-    BiosPushKey(0, 0);
+    BiosFlushKeys();
+    SayLastWords("^C");
+    Halt(ExitCtrlBreak);
 }
 
-bool ConsoleBreakPending() { return BreakPending; }
-
-void ResetConsole() { BreakPending = false; }
+void ResetConsole() {}

@@ -11,6 +11,7 @@
 namespace {
 ExitProcedure Slot = nullptr;
 std::string Owed;
+std::string OwedOutput;
 }  // namespace
 
 void SetExitProcedure(ExitProcedure procedure) { Slot = procedure; }
@@ -18,6 +19,9 @@ ExitProcedure GetExitProcedure() { return Slot; }
 
 void OweConsoleText(const std::string& text) { Owed += text; }
 const std::string& OwedConsoleText() { return Owed; }
+
+void OweOutputText(const std::string& text) { OwedOutput += text; }
+const std::string& OwedOutputText() { return OwedOutput; }
 
 void SayLastWords(const std::string& line) {
     for (char c : line + "\r\n") BiosTeletype(c);
@@ -75,5 +79,6 @@ void ResetRuntime() {
     AbandonAllReplacements();
     Slot = nullptr;
     Owed.clear();
+    OwedOutput.clear();
     ResetHeap();
 }

@@ -55,15 +55,16 @@ void TakeInput() {
 // Hands queued keys to the BIOS while its buffer has room. While the
 // terminal is too small to show the screen, keys wait.
 bool DeliverKeys() {
+    // Ctrl-C stops at once, whatever waits before it: the keys ahead of it
+    // would only be thrown away with the buffer.
+    for (const PcKeyEvent& event : Terminal.Queue)
+        if (event.Type == PcKeyEvent::Break) ConsoleBreak();
     if (!ScreenLargeEnough()) return false;
     bool delivered = false;
     while (!Terminal.Queue.empty() && !BiosKeyBufferFull()) {
         PcKeyEvent event = Terminal.Queue.front();
         Terminal.Queue.pop_front();
-        if (event.Type == PcKeyEvent::Break)
-            ConsoleBreak();
-        else
-            BiosPushKey(event.Character, event.ScanCode);
+        BiosPushKey(event.Character, event.ScanCode);
         delivered = true;
     }
     return delivered;

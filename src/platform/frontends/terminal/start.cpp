@@ -147,6 +147,8 @@ void TerminalRestore() {
     TerminalRestore();
     const std::string& owed = OwedConsoleText();
     WriteAll(STDERR_FILENO, owed.data(), owed.size());
+    const std::string& report = OwedOutputText();
+    WriteAll(STDOUT_FILENO, report.data(), report.size());
     std::exit(code);
 }
 
@@ -157,7 +159,20 @@ void PowerOn() {
         Refuse("standard input and output must be a terminal (make_tvr runs full screen)");
     SetCharacterLocale();
     const char* term = std::getenv("TERM");
-    std::string problem = TerminalProblem(term);
+    bool entryMissing = false;
+    std::string problem = TerminalProblem(term, &entryMissing);
+    std::string fallbackNote;
+    if (entryMissing) {
+        for (const char* fallback : FallbackTerminals) {
+            if (!TerminalProblem(fallback).empty()) continue;
+            fallbackNote = std::string("make_tvr: the terminal type \"") + PrintableText(term) +
+                           "\" has no terminfo entry here; " + fallback +
+                           " was used instead (Debian's ncurses-term package has more entries)\n";
+            term = fallback;
+            problem.clear();
+            break;
+        }
+    }
     if (!problem.empty()) Refuse(problem);
     if (tcgetattr(STDIN_FILENO, &Terminal.UserTermios) != 0) Refuse("cannot read the terminal's settings");
 
@@ -199,6 +214,8 @@ void PowerOn() {
     Terminal.Active = true;
 
     ResetMachine();
+    // Said once, after the terminal is back.
+    OweConsoleText(fallbackNote);
     AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWaitForInput, TerminalNow, TerminalCanShowGraphics, TerminalBell,
                             TerminalRestore, TerminalExit});
     InstallMemoryStops();
