@@ -9,6 +9,7 @@
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "platform/runtime/host_files.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -212,10 +213,10 @@ int RunUnpack(const UnpackOptions& options) {
         if (!path->empty() && !options.Force && HostPathExists(*path))
             return CommandFailure(*path + ": already exists; -f replaces it");
     }
-    if (int error = ReplaceHostFile(options.Sheet, encoded.Value); error != 0)
+    if (int error = WriteFileSafely(options.Sheet, encoded.Value.data(), encoded.Value.size()); error != 0)
         return CommandFailure(options.Sheet + ": cannot write it: " + HostErrorText(error));
     if (!options.ConfigOut.empty()) {
-        if (int error = ReplaceHostFile(options.ConfigOut, result.Settings); error != 0)
+        if (int error = WriteFileSafely(options.ConfigOut, result.Settings.data(), result.Settings.size()); error != 0)
             return CommandFailure(options.ConfigOut + ": cannot write it: " + HostErrorText(error));
         for (const std::string& note : result.Notes)
             std::fprintf(stderr, "make_tvr: %s: %s\n", options.ConfigOut.c_str(), note.c_str());

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/frontend.h"
+#include "platform/frontends/terminal/terminal.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #ifdef MAKE_TVR_WINDOW
