@@ -245,3 +245,23 @@ TEST(Program, SigtermInTheMenuRestoresTheTerminal) {
     EXPECT_EQ(s.File("make_tvr.cfg"), HeroSettings);
     EXPECT_TRUE(TerminalRestored(s.Terminal));
 }
+
+// Keys typed before the program has the terminal (a paste, a script, a fast
+// typist) are all delivered, in order: the terminal still had the shell's
+// line settings when they came, so Enter arrives as a line feed.
+TEST(Program, KeysTypedBeforeTheStartAreAllDelivered) {
+    Session s;
+    ASSERT_EQ(std::system(("cd '" + s.Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
+    std::string keys = "x";  // leaves the title screen
+    for (int i = 0; i < 16; ++i) keys += "\x1b[B";
+    keys += "\r";
+    for (int frame = 0; frame < 8; ++frame) keys += frame % 2 ? "\x1b[A" : "a";
+    ShowShell(s.Terminal);
+    RunOptions options{{MAKE_TVR_BINARY}, XtermEnvironment(s.Dir.Path), s.Dir.Path, s.Dir.Path + "/stderr", ""};
+    options.TypedAhead = keys;
+    s.Terminal.Start(options);
+    std::optional<int> status = s.Terminal.WaitExit(20000);
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+    EXPECT_TRUE(s.File("HERO.tvr") == ReadFile(SAMPLE_GOLDEN)) << "HERO.tvr is not the sample's file";
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+}

@@ -75,6 +75,9 @@ bool DecodeCharacter(char32_t c, PcKeyEvent& out) {
     case 8:
     case 127: out = Key(8, 14); return true;
     case 9: out = Key(9, 15); return true;
+    // A line feed is the Enter key typed ahead, before the program had the
+    // terminal: the shell's line settings turned its carriage return into one.
+    case 10:
     case 13: out = Key(13, 28); return true;
     case 27: out = Key(27, EscapeScanCode); return true;
     case 28: out = Key(28, 43); return true;
