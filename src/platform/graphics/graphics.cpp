@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/runtime/console.h"
 #include "platform/frontend.h"
@@ -59,19 +60,36 @@ void VerticalLine(int x, int ya, int yb) {
     for (int y = from; y <= to; ++y) PlotPixel(x, y);
 }
 
-// Eight pixels of one plane starting at x (any alignment), outside-screen
-// pixels reading as 0.
-uint8_t PlaneOctet(int plane, int x, int y) {
-    if (y < 0 || y >= ScreenHeight) return 0;
-    uint8_t result = 0;
-    if (x >= 0 && (x & 7) == 0 && x + 8 <= ScreenWidth) return Vga.Planes[plane][y * 80 + x / 8];
-    for (int i = 0; i < 8; ++i) {
-        int px = x + i;
-        if (px < 0 || px >= ScreenWidth) continue;
-        uint8_t byte = Vga.Planes[plane][y * 80 + px / 8];
-        if (byte & (0x80 >> (px & 7))) result |= static_cast<uint8_t>(0x80 >> i);
+// One plane's row of the image: count bytes of eight pixels each, the first
+// starting at x (any alignment, any side of the screen), pixels outside the
+// screen reading as 0. Whole bytes are shifted out of the plane row, not
+// gathered pixel by pixel.
+void PlaneRowBytes(int plane, int32_t x, int32_t y, int32_t count, uint8_t* out) {
+    if (y < 0 || y >= ScreenHeight) {
+        std::memset(out, 0, static_cast<size_t>(count));
+        return;
     }
-    return result;
+    constexpr int32_t RowBytes = ScreenWidth / 8;
+    const uint8_t* row = Vga.Planes[plane] + y * RowBytes;
+    // x = 8 * first + shift, with shift 0-7 also for negative x.
+    int32_t first = (x >= 0 ? x : x - 7) / 8;
+    int shift = static_cast<int>(x - first * 8);
+    auto at = [row](int32_t index) -> uint8_t { return index >= 0 && index < RowBytes ? row[index] : 0; };
+    // Output bytes i whose source bytes first + i and first + i + 1 both lie
+    // in the row take the fast path.
+    int32_t from = std::clamp<int32_t>(-first, 0, count);
+    int32_t to = std::clamp<int32_t>(RowBytes - first - (shift ? 1 : 0), from, count);
+    for (int32_t i = 0; i < from; ++i)
+        out[i] = static_cast<uint8_t>(at(first + i) << shift | (shift ? at(first + i + 1) >> (8 - shift) : 0));
+    if (shift == 0) {
+        std::memcpy(out + from, row + first + from, static_cast<size_t>(to - from));
+    } else {
+        const uint8_t* source = row + first;
+        for (int32_t i = from; i < to; ++i)
+            out[i] = static_cast<uint8_t>(source[i] << shift | source[i + 1] >> (8 - shift));
+    }
+    for (int32_t i = to; i < count; ++i)
+        out[i] = static_cast<uint8_t>(at(first + i) << shift | (shift ? at(first + i + 1) >> (8 - shift) : 0));
 }
 
 }  // namespace
@@ -124,7 +142,8 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
     uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
     for (int32_t y = top; y <= bottom; ++y) {
         for (int plane = 3; plane >= 0; --plane) {
-            for (int32_t i = 0; i < bytesPerPlane; ++i) *out++ = PlaneOctet(plane, left + i * 8, y);
+            PlaneRowBytes(plane, left, y, bytesPerPlane, out);
+            out += bytesPerPlane;
             out[-1] &= lastMask;
         }
     }
