@@ -85,15 +85,15 @@ TEST(GraphicsView, DrawnDirectlyItLooksAsTheSymbolLibraryDrawsIt) {
     };
     const Case cases[] = {
         {"256 colours, 80x25, a pixel two cells wide", "xterm-256color", 25, 80, "N", "(600,440)-(615,447)"},
-        {"256 colours, 80x25, a pixel a half cell, odd palette", "xterm-256color", 25, 80, "CZ",
+        {"256 colours, 80x25, a pixel a half cell, odd palette", "xterm-256color", 25, 80, "CO",
          "(200,100)-(239,115)"},
         {"256 colours, 160x50, a pixel two cells wide, odd palette", "xterm-256color", 50, 160, "CN",
          "(600,440)-(615,447)"},
-        {"256 colours, 160x50, a pixel a half cell", "xterm-256color", 50, 160, "Y", "(200,100)-(299,139)"},
+        {"256 colours, 160x50, a pixel a half cell", "xterm-256color", 50, 160, "R", "(200,100)-(299,139)"},
         {"16 colours, a pixel two cells wide, odd palette", "xterm-16color", 25, 80, "CN", "(600,440)-(615,447)"},
-        {"16 colours, a pixel a half cell", "xterm-16color", 25, 80, "Z", "(200,100)-(239,115)"},
-        {"8 colours, a pixel a half cell, odd palette", "xterm", 25, 80, "CZ", "(200,100)-(239,115)"},
-        {"256 colours, shrunk: the library both times", "xterm-256color", 25, 80, "Y", "(200,100)-(299,139)"},
+        {"16 colours, a pixel a half cell", "xterm-16color", 25, 80, "O", "(200,100)-(239,115)"},
+        {"8 colours, a pixel a half cell, odd palette", "xterm", 25, 80, "CO", "(200,100)-(239,115)"},
+        {"256 colours, shrunk: the library both times", "xterm-256color", 25, 80, "R", "(200,100)-(299,139)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -9,7 +9,7 @@
 //   P  reads no keys for a second   E  stops with runtime error 101
 //   X  aborts                       F  makes a memory fault
 //   M  fills the graphics screen with a mosaic of all 16 colours
-//   Z  outlines a 40x16 frame       Y  outlines a 100x40 frame
+//   O  outlines a 40x16 frame       R  outlines a 100x40 frame
 //   C  loads a palette of odd colours
 //   L  draws block symbols with the symbol library only
 #include <cstdint>
@@ -168,8 +168,8 @@ int main() {
             break;
         case 'P': PauseOneSecond(); break;
         case 'M': DrawMosaic(); break;
-        case 'Z': Rectangle(200, 100, 239, 115); break;
-        case 'Y': Rectangle(200, 100, 299, 139); break;
+        case 'O': Rectangle(200, 100, 239, 115); break;
+        case 'R': Rectangle(200, 100, 299, 139); break;
         case 'C': LoadOddPalette(); break;
         case 'L': DrawSymbolsByLibraryOnly(true); break;
         case 'E': RunError(101, "demo detail");

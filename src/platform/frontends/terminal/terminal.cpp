@@ -59,6 +59,11 @@ struct TerminalState {
     bool LibraryMayHoldInput = true;
     // When a poll last timed out with nothing to take.
     int64_t QuietAt = INT64_MIN;
+    // The time the machine's clock has jumped to, ahead of the real one,
+    // for frames that pass without a sleep (see TerminalWait), and a
+    // present put off meanwhile.
+    int64_t JumpedTo = INT64_MIN;
+    bool PresentOwed = false;
 };
 TerminalState Terminal;
 
@@ -228,7 +233,7 @@ void SetCharacterLocale() {
         std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-int64_t TerminalNow() {
+int64_t RealNow() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
@@ -359,13 +364,13 @@ bool Sleep(int64_t deadline) {
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline != NoDeadline) {
-        int64_t left = std::max<int64_t>(deadline - TerminalNow(), 0);
+        int64_t left = std::max<int64_t>(deadline - RealNow(), 0);
         timeout.tv_sec = static_cast<time_t>(left / 1000000000LL);
         timeout.tv_nsec = static_cast<long>(left % 1000000000LL);
         wait = &timeout;
     }
     if (ppoll(fds, count, wait, nullptr) <= 0) {
-        Terminal.QuietAt = TerminalNow();
+        Terminal.QuietAt = RealNow();
         return false;
     }
     short input = fds[1].revents;
@@ -377,8 +382,34 @@ bool Sleep(int64_t deadline) {
     return true;
 }
 
+// The machine's clock: the real one, or ahead of it while frames pass
+// without a sleep.
+int64_t TerminalNow() { return std::max(RealNow(), Terminal.JumpedTo); }
+
 void TerminalPresent() {
-    if (Terminal.Active) PresentScreen();
+    if (!Terminal.Active) return;
+    // Frames that pass without a sleep are not shown: the last one is, at
+    // the sleep.
+    if (Terminal.JumpedTo > RealNow()) {
+        Terminal.PresentOwed = true;
+        return;
+    }
+    PresentScreen();
+}
+
+// A program that steps with the display (the title screen's signature)
+// would wake 70 times a second, and on a virtual machine a wake-up alone
+// costs about a tenth of a millisecond. Four frames in five pass without a
+// sleep: the clock jumps to their retrace, which the program acts on at
+// once, and the fifth sleeps until the real clock has caught up. Every step
+// still comes, in its order, at the display's pace on average; the terminal
+// is shown one step in five (14 a second), and as five is prime to the
+// signature's 16 colours, each of them in turn.
+constexpr int64_t FramesPerWake = 5;
+
+bool MayPassWithoutSleep(int64_t deadline, int64_t now) {
+    if (!Terminal.Queue.empty() || deadline - now >= FramesPerWake * RetracePeriodNs) return false;
+    return deadline - now <= RetraceLengthNs || (deadline / RetracePeriodNs) % FramesPerWake != 0;
 }
 
 // The program waits many times a frame (key tests, the retrace signal):
@@ -386,12 +417,24 @@ void TerminalPresent() {
 // were left over, so that a wait costs one system call.
 void TerminalWait(int64_t deadline) {
     if (!Terminal.Active) return;
+    int64_t now = RealNow();
+    bool ahead = Terminal.JumpedTo > now;
+    if (deadline != NoDeadline) {
+        if (ahead && deadline <= Terminal.JumpedTo) return;  // a look between frames that pass: the sleep looks
+        if (deadline > now && MayPassWithoutSleep(deadline, now)) {
+            Terminal.JumpedTo = deadline;
+            return;
+        }
+    }
+    if (Terminal.PresentOwed) {
+        Terminal.PresentOwed = false;
+        PresentScreen();
+    }
     if ((!Terminal.Queue.empty() || Terminal.LibraryMayHoldInput) && TakeAndDeliver()) return;
     // A look just after a wait that found nothing (the key test after each
     // retrace of the title screen) would find what the next wait finds.
     constexpr int64_t FreshNs = 1000000;
     if (deadline != NoDeadline) {
-        int64_t now = TerminalNow();
         if (deadline <= now && Terminal.QuietAt > now - FreshNs) return;
     }
     if (Sleep(deadline)) TakeAndDeliver();

@@ -15,10 +15,21 @@ void DrawTextCell(int index) {
     Put(index / TextColumns, index % TextColumns, glyph.Character, glyph.Attributes | look.Attributes, look.Pair);
 }
 
+// On a terminal larger than the page, the cells beyond it stay blank. The
+// library compares all blank rows at the bottom with its last picture at
+// every update when the far corner holds a blank it may clear with, which
+// costs more than the update itself on a large terminal: an invisible
+// blank there, which it may not clear with, spares that.
+void MarkFarCorner() {
+    if (LINES <= TextRows && COLS <= TextColumns) return;
+    Put(LINES - 1, COLS - 1, L' ', A_INVIS, 0);
+}
+
 }  // namespace
 
 void PresentText() {
     bool changed = false;
+    if (!Screen.ShadowValid) MarkFarCorner();
     constexpr int RowBytes = TextColumns * 2;
     for (int row = 0; row < TextRows; ++row) {
         // Most rows are as they were: one comparison passes each of them.
