@@ -3,7 +3,9 @@
 # and the terminal front end (options are passed to both, e.g.
 # --benchmark_filter=LoadPcx), then the whole program under a
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
-# and with sixel images (PROBE=0 skips that part).
+# and with sixel images at 80x25, 160x50 and 320x100 (PROBE=0 skips that
+# part), then make_tvr convert against ImageMagick and Pillow as whole
+# processes (PEERS=0 skips it; a peer that is not installed is named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -17,6 +19,11 @@ for program in "$dir"/bench/*_bench; do
 done
 if [ "${PROBE:-1}" != 0 ]; then
   echo "== latency_probe"
-  "$dir"/bench/latency_probe
-  "$dir"/bench/latency_probe --sixel
+  for size in 80x25 160x50 320x100; do
+    "$dir"/bench/latency_probe --size "$size"
+    "$dir"/bench/latency_probe --size "$size" --sixel
+  done
+fi
+if [ "${PEERS:-1}" != 0 ]; then
+  ./scripts/bench_peers.sh "$dir"
 fi

@@ -60,36 +60,47 @@ void VerticalLine(int x, int ya, int yb) {
     for (int y = from; y <= to; ++y) PlotPixel(x, y);
 }
 
-// One plane's row of the image: count bytes of eight pixels each, the first
-// starting at x (any alignment, any side of the screen), pixels outside the
-// screen reading as 0. Whole bytes are shifted out of the plane row, not
-// gathered pixel by pixel.
-void PlaneRowBytes(int plane, int32_t x, int32_t y, int32_t count, uint8_t* out) {
-    if (y < 0 || y >= ScreenHeight) {
-        std::memset(out, 0, static_cast<size_t>(count));
-        return;
-    }
-    constexpr int32_t RowBytes = ScreenWidth / 8;
-    const uint8_t* row = Vga.Planes[plane] + y * RowBytes;
-    // x = 8 * first + shift, with shift 0-7 also for negative x.
-    int32_t first = (x >= 0 ? x : x - 7) / 8;
-    int shift = static_cast<int>(x - first * 8);
-    auto at = [row](int32_t index) -> uint8_t { return index >= 0 && index < RowBytes ? row[index] : 0; };
-    // Output bytes i whose source bytes first + i and first + i + 1 both lie
-    // in the row take the fast path.
-    int32_t from = std::clamp<int32_t>(-first, 0, count);
-    int32_t to = std::clamp<int32_t>(RowBytes - first - (shift ? 1 : 0), from, count);
-    for (int32_t i = 0; i < from; ++i)
-        out[i] = static_cast<uint8_t>(at(first + i) << shift | (shift ? at(first + i + 1) >> (8 - shift) : 0));
-    if (shift == 0) {
-        std::memcpy(out + from, row + first + from, static_cast<size_t>(to - from));
+// Where one plane row of a block comes from, the same for every row and
+// plane: output byte i holds the eight pixels from left + 8i, which are
+// row byte first + i shifted left by shift and the next byte's top bits.
+// Bytes From to To - 1 need no test for the row's ends.
+struct RowSource {
+    int32_t First;
+    int Shift;
+    int32_t From, To;
+};
+
+constexpr int32_t PlaneRowBytes = ScreenWidth / 8;
+
+RowSource SourceOf(int32_t left, int32_t count) {
+    RowSource source{};
+    source.First = (left >= 0 ? left : left - 7) / 8;
+    source.Shift = static_cast<int>(left - source.First * 8);
+    source.From = std::clamp<int32_t>(-source.First, 0, count);
+    source.To = std::clamp<int32_t>(PlaneRowBytes - source.First - (source.Shift ? 1 : 0), source.From, count);
+    return source;
+}
+
+// Whole bytes shifted out of the plane row, pixels outside the screen
+// reading as 0.
+void CopyPlaneRow(const uint8_t* row, const RowSource& source, int32_t count, uint8_t* out) {
+    const int shift = source.Shift;
+    auto at = [row](int32_t index) -> uint8_t { return index >= 0 && index < PlaneRowBytes ? row[index] : 0; };
+    auto edge = [&](int32_t i) {
+        int32_t index = source.First + i;
+        return static_cast<uint8_t>(at(index) << shift | (shift ? at(index + 1) >> (8 - shift) : 0));
+    };
+    for (int32_t i = 0; i < source.From; ++i) out[i] = edge(i);
+    const uint8_t* bytes = row + source.First;
+    if (shift == 0 && source.To - source.From >= 16) {
+        std::memcpy(out + source.From, bytes + source.From, static_cast<size_t>(source.To - source.From));
+    } else if (shift == 0) {
+        for (int32_t i = source.From; i < source.To; ++i) out[i] = bytes[i];  // a frame's few bytes: no call
     } else {
-        const uint8_t* source = row + first;
-        for (int32_t i = from; i < to; ++i)
-            out[i] = static_cast<uint8_t>(source[i] << shift | source[i + 1] >> (8 - shift));
+        for (int32_t i = source.From; i < source.To; ++i)
+            out[i] = static_cast<uint8_t>(bytes[i] << shift | bytes[i + 1] >> (8 - shift));
     }
-    for (int32_t i = to; i < count; ++i)
-        out[i] = static_cast<uint8_t>(at(first + i) << shift | (shift ? at(first + i + 1) >> (8 - shift) : 0));
+    for (int32_t i = source.To; i < count; ++i) out[i] = edge(i);
 }
 
 }  // namespace
@@ -140,9 +151,15 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
     *out++ = static_cast<uint8_t>((height - 1) & 0xFF);
     *out++ = static_cast<uint8_t>((height - 1) >> 8);
     uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
+    RowSource source = SourceOf(left, bytesPerPlane);
     for (int32_t y = top; y <= bottom; ++y) {
+        if (y < 0 || y >= ScreenHeight) {
+            std::memset(out, 0, static_cast<size_t>(4 * bytesPerPlane));
+            out += 4 * bytesPerPlane;
+            continue;
+        }
         for (int plane = 3; plane >= 0; --plane) {
-            PlaneRowBytes(plane, left, y, bytesPerPlane, out);
+            CopyPlaneRow(Vga.Planes[plane] + y * PlaneRowBytes, source, bytesPerPlane, out);
             out += bytesPerPlane;
             out[-1] &= lastMask;
         }
