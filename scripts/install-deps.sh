@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libncurses-dev libchafa-dev libglib2.0-dev libvterm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev time
   clang libclang-rt-dev
 )
 missing=()
