@@ -8,11 +8,12 @@
 # processes (PEERS=0 skips it; a peer that is not installed is named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 dir=build-bench
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF \
-  > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
-cmake --build "$dir" -j "${JOBS:-$(nproc)}" > "$dir.build.log" 2>&1 || { tail -60 "$dir.build.log"; exit 1; }
+mkdir -p "$dir"
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF -DMAKE_TVR_WERROR=ON \
+  > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
+cmake --build "$dir" -j "${JOBS:-$(nproc)}" > "$dir/build.log" 2>&1 || { tail -60 "$dir/build.log"; exit 1; }
 for program in "$dir"/bench/*_bench; do
   echo "== ${program##*/}"
   "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"

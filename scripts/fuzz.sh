@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
+mkdir -p build-fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKE_TVR_FUZZ=ON \
-  -DMAKE_TVR_TESTS=OFF >build-fuzz.configure.log 2>&1 || { cat build-fuzz.configure.log; exit 1; }
+  -DMAKE_TVR_TESTS=OFF -DMAKE_TVR_WERROR=ON >build-fuzz/configure.log 2>&1 || { cat build-fuzz/configure.log; exit 1; }
 cmake --build build-fuzz -j "$(nproc)" --target fuzz >build-fuzz/build.log 2>&1 || {
   tail -60 build-fuzz/build.log; exit 1; }
 

@@ -1,7 +1,10 @@
-// Cutting the painted picture into its grid of frames, and the animation
-// file "<FileName>.tvr" the frames are written to.
+// Cutting the painted picture into its grid of frames, held in memory until
+// the animation file is written (animation_file.h).
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "conversion/animation_file.h"
 
 inline constexpr int FrameTableSlots = 1000;
 inline constexpr uint32_t MaxBlockBytes = 65535;
@@ -25,9 +28,9 @@ extern uint16_t BlockSize;
 // MaxBlockBytes.
 void CaptureFrames();
 
-// Creates the animation file and writes the optional three-byte header and,
-// per frame, the optional position words and the block.
-void WriteAnimationFile();
+// What the user is told while a frame waits for its key: its number and the
+// count, its 1-based place in the grid, and the keys.
+std::string FrameStatus(int frame, int frames, int column, int row);
 
 // Releases every block and empties the table, as the end of the process
 // does. For tests.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/machine/little_endian.h"
 #include "platform/runtime/runtime.h"
 
 ConversionSettingsRecord ConversionSettings{};
@@ -79,9 +80,8 @@ void SaveSettings() {
     std::memcpy(image + at, ConversionSettings.FileNameChars, FileNameCapacity);
     at += FileNameCapacity;
     for (int16_t* field : NumberFields) {
-        auto value = static_cast<uint16_t>(*field);
-        image[at++] = static_cast<uint8_t>(value & 0xFF);
-        image[at++] = static_cast<uint8_t>(value >> 8);
+        WriteLittleEndian16(image + at, static_cast<uint16_t>(*field));
+        at += 2;
     }
     for (uint8_t* field : ByteFields) image[at++] = *field;
 

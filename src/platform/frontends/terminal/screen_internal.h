@@ -92,6 +92,7 @@ struct ScreenState {
     ChafaTermInfo* TermInfo = nullptr;
     bool GraphicsValid = false;
     uint32_t GraphicsChange = 0;
+    uint32_t StatusChange = 0;
     GraphicsFocus Focus{};
     std::string StatusLine;  // as drawn last
     bool ImagesShown = false;

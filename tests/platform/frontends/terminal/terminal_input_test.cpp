@@ -60,7 +60,10 @@ std::string Decode(const std::vector<TerminalInput>& inputs) {
     std::string result;
     PcKeyEvent events[2];
     auto add = [&](int count) {
-        for (int i = 0; i < count; ++i) result += (result.empty() ? "" : " ") + Describe(events[i]);
+        for (int i = 0; i < count; ++i) {
+            if (!result.empty()) result += ' ';
+            result += Describe(events[i]);
+        }
     };
     for (const TerminalInput& input : inputs) add(DecodeTerminalInput(decoder, input, events));
     add(FinishTerminalInput(decoder, events));

@@ -2,14 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "platform/frontends/terminal/view.h"
 
 namespace {
 
 std::string Describe(const GraphicsView& v) {
-    return "(" + std::to_string(v.Left) + "," + std::to_string(v.Top) + ") " + std::to_string(v.Width) + "x" +
-           std::to_string(v.Height) + " zoom " + std::to_string(v.Zoom);
+    std::ostringstream text;
+    text << "(" << v.Left << "," << v.Top << ") " << v.Width << "x" << v.Height << " zoom " << v.Zoom;
+    return text.str();
 }
 
 TEST(TerminalView, ShowsTheWholeScreenWithoutAnOutlineOrWhenItFits) {

@@ -1,0 +1,260 @@
+#include "formats/sheet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/pcx_image.h"
+#include "png_builder.h"
+
+namespace {
+
+using formats::Palette16;
+using formats::ReadPngSheet;
+using formats::Rgb;
+using formats::StandardVgaPalette;
+using png_builder::EncodePng;
+using png_builder::PngSpec;
+
+std::array<uint8_t, 3> Entry(Rgb c) { return {c.R, c.G, c.B}; }
+
+// The 16 VGA colours as RGB samples, colour number i at pixel i.
+std::vector<uint16_t> VgaSamples(const std::vector<int>& numbers, bool alpha = false) {
+    std::vector<uint16_t> samples;
+    for (int n : numbers) {
+        Rgb c = StandardVgaPalette[static_cast<size_t>(n)];
+        samples.insert(samples.end(), {c.R, c.G, c.B});
+        if (alpha) samples.push_back(255);
+    }
+    return samples;
+}
+
+// A palette of colours unlike the VGA ones, so a sheet that takes the wrong
+// palette shows.
+Palette16 OddPalette() {
+    Palette16 p{};
+    for (size_t i = 0; i < 16; ++i)
+        p[i] = Rgb{static_cast<uint8_t>(i * 9 + 1), static_cast<uint8_t>(i * 3 + 100), static_cast<uint8_t>(250 - i)};
+    return p;
+}
+
+struct SheetCase {
+    std::string Name;
+    PngSpec Spec;
+    Palette16 Given = StandardVgaPalette;
+    std::vector<uint8_t> Pixels;  // expected colour numbers
+    Palette16 Palette;            // expected sheet palette
+};
+
+std::vector<SheetCase> SheetCases() {
+    std::vector<SheetCase> cases;
+    const Palette16 odd = OddPalette();
+    {
+        // Indexed, entries 0-15: the index is the colour, the PLTE the palette.
+        std::vector<std::array<uint8_t, 3>> plte;
+        for (Rgb c : odd) plte.push_back(Entry(c));
+        std::vector<uint16_t> idx = {15, 3, 0, 9, 12, 6};
+        cases.push_back({"indexed 4-bit", {3, 2, 4, 3, idx, plte}, StandardVgaPalette, {15, 3, 0, 9, 12, 6}, odd});
+    }
+    {
+        // A short PLTE: the entries it lacks are black.
+        std::vector<std::array<uint8_t, 3>> plte = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+        Palette16 expected{};
+        expected[0] = {1, 2, 3};
+        expected[1] = {4, 5, 6};
+        expected[2] = {7, 8, 9};
+        cases.push_back(
+            {"indexed, short palette", {3, 1, 8, 3, {2, 1, 0}, plte}, StandardVgaPalette, {2, 1, 0}, expected});
+    }
+    {
+        // An entry past 15: every pixel goes by its colour instead.
+        std::vector<std::array<uint8_t, 3>> plte(21, {0, 0, 0});
+        plte[20] = Entry(StandardVgaPalette[12]);
+        plte[3] = Entry(StandardVgaPalette[9]);  // index 3 is colour 9 now, not 3
+        PngSpec spec{3, 1, 8, 3, {20, 3, 0}, plte};
+        cases.push_back({"indexed past entry 15, by colour", spec, StandardVgaPalette, {12, 9, 0}, StandardVgaPalette});
+        spec.PaletteAlpha = std::vector<uint8_t>(21, 255);
+        spec.PaletteAlpha[3] = 0;  // fully transparent: colour 0
+        cases.push_back(
+            {"indexed past entry 15, transparent entry", spec, StandardVgaPalette, {12, 0, 0}, StandardVgaPalette});
+    }
+    cases.push_back({"RGB, all 16 colours",
+                     {16, 1, 8, 2, VgaSamples({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
+                     StandardVgaPalette,
+                     {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+                     StandardVgaPalette});
+    {
+        std::vector<uint16_t> samples = VgaSamples({14, 6}, true);
+        samples.insert(samples.end(), {0x12, 0x34, 0x56, 0});  // any colour, fully transparent
+        cases.push_back({"RGBA, transparent is colour 0",
+                         {3, 1, 8, 6, samples},
+                         StandardVgaPalette,
+                         {14, 6, 0},
+                         StandardVgaPalette});
+    }
+    cases.push_back({"grey, the three greys",
+                     {4, 1, 8, 0, {0x55, 0xAA, 0xFF, 0}},
+                     StandardVgaPalette,
+                     {8, 7, 15, 0},
+                     StandardVgaPalette});
+    {
+        PngSpec spec{2, 1, 16, 2, {0xAAAA, 0x5555, 0, 0xFFFF, 0xFFFF, 0x5555}};
+        cases.push_back({"RGB 16-bit", spec, StandardVgaPalette, {6, 14}, StandardVgaPalette});
+    }
+    {
+        PngSpec spec{2, 1, 8, 2, {odd[5].R, odd[5].G, odd[5].B, odd[11].R, odd[11].G, odd[11].B}};
+        cases.push_back({"RGB against a given palette", spec, odd, {5, 11}, odd});
+    }
+    {
+        Palette16 twice = StandardVgaPalette;
+        twice[3] = twice[9];  // two numbers of one colour: the first wins
+        PngSpec spec{1, 1, 8, 2, VgaSamples({9})};
+        cases.push_back({"a colour twice in the palette", spec, twice, {3}, twice});
+    }
+    return cases;
+}
+
+TEST(PngSheet, ColourNumbersFollowTheKindOfPicture) {
+    for (const SheetCase& c : SheetCases()) {
+        SCOPED_TRACE(c.Name);
+        auto sheet = ReadPngSheet(EncodePng(c.Spec), c.Given);
+        ASSERT_TRUE(sheet.Ok()) << sheet.Error;
+        EXPECT_EQ(sheet.Value.Width, static_cast<int>(c.Spec.Width));
+        EXPECT_EQ(sheet.Value.Height, static_cast<int>(c.Spec.Height));
+        EXPECT_EQ(sheet.Value.Pixels, c.Pixels);
+        EXPECT_EQ(sheet.Value.Palette, c.Palette);
+    }
+}
+
+TEST(PngSheet, RefusalsNameTheColourAndItsFirstPixel) {
+    struct Refusal {
+        std::string Name;
+        PngSpec Spec;
+        std::vector<std::string> Says;
+    };
+    std::vector<uint16_t> rgb = VgaSamples({0, 1, 2, 3, 4, 5});
+    rgb[3 * 4 + 0] = 0x12;  // pixel 4 of a 3x2 picture: (1,1)
+    rgb[3 * 4 + 1] = 0xAB;
+    rgb[3 * 4 + 2] = 0xEF;
+    rgb[3 * 5 + 0] = 0x01;  // a later one is not the one named
+    std::vector<uint16_t> partly = VgaSamples({1, 2}, true);
+    partly[7] = 128;
+    std::vector<std::array<uint8_t, 3>> plte(20, {0, 0, 0});
+    plte[19] = {0x80, 0x80, 0x80};
+    std::vector<Refusal> refusals = {
+        {"RGB outside the palette", {3, 2, 8, 2, rgb}, {"#12ABEF", "(1,1)"}},
+        {"grey outside the palette", {2, 1, 8, 0, {0, 0x80}}, {"#808080", "(1,0)"}},
+        {"partly transparent", {2, 1, 8, 6, partly}, {"(1,0)", "partly transparent", "128"}},
+        {"indexed past 15, colour outside", {2, 1, 8, 3, {0, 19}, plte}, {"#808080", "(1,0)", "entry 19"}},
+        {"wider than the screen", {641, 2, 8, 0, std::vector<uint16_t>(641 * 2, 0)}, {"641x2", "640x480"}},
+        {"taller than the screen", {1, 481, 1, 0, std::vector<uint16_t>(481, 0)}, {"1x481", "640x480"}},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        auto sheet = ReadPngSheet(EncodePng(r.Spec));
+        ASSERT_FALSE(sheet.Ok());
+        for (const std::string& s : r.Says) EXPECT_NE(sheet.Error.find(s), std::string::npos) << sheet.Error;
+    }
+}
+
+TEST(PngSheet, TakesAWholeScreen) {
+    PngSpec spec{640, 480, 4, 3, std::vector<uint16_t>(640 * 480, 7), {}};
+    for (Rgb c : StandardVgaPalette) spec.Palette.push_back(Entry(c));
+    auto sheet = ReadPngSheet(EncodePng(spec));
+    ASSERT_TRUE(sheet.Ok()) << sheet.Error;
+    EXPECT_EQ(sheet.Value.At(639, 479), 7);
+}
+
+TEST(ReadSheet, TellsPngFromPcxByContent) {
+    formats::Sheet pcxSheet{2, 1, {4, 11}, OddPalette()};
+    auto pcx = formats::WritePcx16(pcxSheet);
+    ASSERT_TRUE(pcx.Ok());
+    auto fromPcx = formats::ReadSheet(pcx.Value);
+    ASSERT_TRUE(fromPcx.Ok()) << fromPcx.Error;
+    EXPECT_EQ(fromPcx.Value.Pixels, pcxSheet.Pixels);
+    EXPECT_EQ(fromPcx.Value.Palette, pcxSheet.Palette);
+
+    auto fromPng = formats::ReadSheet(EncodePng({2, 1, 8, 2, VgaSamples({4, 11})}));
+    ASSERT_TRUE(fromPng.Ok()) << fromPng.Error;
+    EXPECT_EQ(fromPng.Value.Pixels, pcxSheet.Pixels);
+
+    EXPECT_FALSE(formats::ReadSheet(std::vector<uint8_t>{'B', 'M', 0, 0}).Ok());
+    EXPECT_FALSE(formats::ReadSheet(std::vector<uint8_t>{}).Ok());
+}
+
+std::vector<uint8_t> PcxWithHeader(uint8_t bitsPerPixel, uint8_t planes, uint8_t version = 5) {
+    std::vector<uint8_t> pcx(128, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = version;
+    pcx[2] = 1;
+    pcx[3] = bitsPerPixel;
+    pcx[65] = planes;
+    for (int i = 0; i < 48; ++i) pcx[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(i * 5 + 2);
+    return pcx;
+}
+
+TEST(ReadPalette16, TakesTheFirstSixteenEntries) {
+    Palette16 header{};
+    for (size_t i = 0; i < 16; ++i)
+        header[i] =
+            Rgb{static_cast<uint8_t>(15 * i + 2), static_cast<uint8_t>(15 * i + 7), static_cast<uint8_t>(15 * i + 12)};
+
+    std::vector<uint8_t> eightBit = PcxWithHeader(8, 1);
+    eightBit.insert(eightBit.end(), {0xC2, 0x00});  // some picture data
+    eightBit.push_back(0x0C);
+    Palette16 vga256{};
+    for (size_t i = 0; i < 256; ++i) {
+        Rgb c{static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i), static_cast<uint8_t>(i ^ 0x5A)};
+        if (i < 16) vga256[i] = c;
+        eightBit.insert(eightBit.end(), {c.R, c.G, c.B});
+    }
+
+    std::vector<std::array<uint8_t, 3>> plte = {{9, 8, 7}, {6, 5, 4}};
+    Palette16 shortPng{};
+    shortPng[0] = {9, 8, 7};
+    shortPng[1] = {6, 5, 4};
+
+    struct PaletteCase {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+        Palette16 Expected;
+    };
+    std::vector<PaletteCase> cases = {
+        {"16-colour PCX: header colour map", PcxWithHeader(1, 4), header},
+        {"8-bit PCX: the palette at its end", eightBit, vga256},
+        {"indexed PNG, two entries", EncodePng({1, 1, 1, 3, {1}, plte}), shortPng},
+    };
+    for (const PaletteCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto palette = formats::ReadPalette16(c.Bytes);
+        ASSERT_TRUE(palette.Ok()) << palette.Error;
+        EXPECT_EQ(palette.Value, c.Expected);
+    }
+}
+
+TEST(ReadPalette16, RefusesPicturesWithoutOne) {
+    std::vector<uint8_t> noMarker = PcxWithHeader(8, 1);
+    noMarker.resize(128 + 769, 0x01);
+    struct Refusal {
+        std::string Name;
+        std::vector<uint8_t> Bytes;
+        std::string Says;
+    };
+    std::vector<Refusal> refusals = {
+        {"RGB PNG", EncodePng({1, 1, 8, 2, {1, 2, 3}}), "without a palette"},
+        {"grey PNG", EncodePng({1, 1, 8, 0, {1}}), "grey"},
+        {"8-bit PCX, no palette at its end", noMarker, "256-colour palette"},
+        {"24-bit PCX", PcxWithHeader(8, 3), "true-colour"},
+        {"PCX cut inside its header", std::vector<uint8_t>(100, 0x0A), "128"},
+        {"neither", {'G', 'I', 'F'}, "neither"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        auto palette = formats::ReadPalette16(r.Bytes);
+        ASSERT_FALSE(palette.Ok());
+        EXPECT_NE(palette.Error.find(r.Says), std::string::npos) << palette.Error;
+    }
+}
+
+}  // namespace
