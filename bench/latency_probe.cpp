@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 16; ++i) Send(child, "\033[B");
         UntilQuiet(child, 0.2);
         Send(child, "\r");
-        WaitForText(child, "Graphics 640x480");
+        WaitForText(child, "any key takes it");
         UntilQuiet(child, 0.3);
         ReportIdle("A frame waiting for its key", IdleShare(child, idleSeconds), 0.01);
         Latency frame;
