@@ -154,6 +154,7 @@ TEST(GraphicsView, AbsurdPixelSizesOfTheTerminalCostNoMemory) {
 #else
     const long limitKb = 100 * 1024;
 #endif
+    testing::Test::RecordProperty("peak_memory_kb", static_cast<int>(peak));
     EXPECT_GT(peak, 0);
     EXPECT_LT(peak, limitKb) << "peak memory " << peak << " KB";
     demo.End();
