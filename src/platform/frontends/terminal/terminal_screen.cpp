@@ -10,7 +10,7 @@
 #include <cwchar>
 #include <string>
 
-#include "cp437.h"
+#include "platform/frontends/cp437.h"
 #include "platform/machine/vga.h"
 #include "screen_internal.h"
 #include "terminal_internal.h"
