@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "e2e_support.h"
 
@@ -437,4 +438,23 @@ TEST(Program, KeysTypedBeforeTheStartAreAllDelivered) {
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
     EXPECT_TRUE(s.File("HERO.tvr") == ReadFile(SAMPLE_GOLDEN)) << "HERO.tvr is not the sample's file";
     EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
+
+// The title screen's signature (column 43, row 10) goes through all sixteen
+// colours on the terminal, though not every step is shown.
+TEST(Program, TheSignatureShowsEveryColour) {
+    Session s;
+    s.Start();
+    std::set<int> seen;
+    s.Terminal.WaitFor(
+        [&] {
+            seen.insert(ColorsAt(s.Terminal, 43, 10).Foreground);
+            return seen.size() - seen.count(-1) == 16;
+        },
+        5000);
+    seen.erase(-1);
+    EXPECT_EQ(seen.size(), 16u);
+    s.ToMenu();
+    s.Terminal.Key(VTERM_KEY_ESCAPE);
+    EXPECT_TRUE(ExitedWith(s.Terminal.WaitExit(), 0));
 }

@@ -11,6 +11,7 @@
 #include "platform/machine/vga.h"
 #include "platform/status_text.h"
 #include "screen_internal.h"
+#include "terminal_internal.h"
 
 Palette CurrentPalette() {
     Palette palette;
@@ -132,6 +133,15 @@ void PresentGraphics() {
     Screen.StatusChange = StatusTextChanges();
     Screen.Focus = focus;
     int rows = LINES - 1;  // the last line tells what is shown
-    if (Screen.Protocol != PixelProtocol::None && DrawPixels(rows)) return;
+    // What one view left on the terminal is not the other's to build on.
+    if (Screen.Protocol != PixelProtocol::None && DrawPixels(rows)) {
+        Screen.Symbols.Valid = false;
+        Screen.Symbols.ViewShown = false;
+        return;
+    }
+    if (Screen.Images.Valid) {
+        Screen.Images.Valid = false;
+        ClearPixelImages();
+    }
     DrawSymbols(rows);
 }
