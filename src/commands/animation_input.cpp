@@ -4,6 +4,7 @@
 
 #include "formats/sheet.h"
 #include "platform/runtime/host_files.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -18,12 +19,12 @@ formats::Result<AnimationInput> ReadAnimationInput(const std::string& path,
     using R = formats::Result<AnimationInput>;
     AnimationInput input;
     if (int error = ReadHostFile(path, input.Bytes, MaxAnimationBytes); error != 0)
-        return R::Failure(path + ": cannot read it: " + HostErrorText(error));
+        return R::Failure(PrintableText(path) + ": cannot read it: " + HostErrorText(error));
     if (layout) {
         formats::LayoutParse parse = formats::ParseAnimationFile(input.Bytes, *layout);
         if (!parse.Fits())
-            return R::Failure(path + ": not an animation file in layout " + formats::LayoutName(*layout) + ": " +
-                              parse.Error);
+            return R::Failure(PrintableText(path) + ": not an animation file in layout " +
+                              formats::LayoutName(*layout) + ": " + parse.Error);
         input.File = std::move(parse.File);
         return R::Success(std::move(input));
     }
@@ -40,7 +41,7 @@ formats::Result<AnimationInput> ReadAnimationInput(const std::string& path,
                 furthestLayout = candidate;
             }
         }
-        return R::Failure(path + ": not an animation file in any layout; read furthest as " +
+        return R::Failure(PrintableText(path) + ": not an animation file in any layout; read furthest as " +
                           formats::LayoutName(furthestLayout) + ", " + furthest->Error);
     }
     input.File = input.Detection.Of(*input.Detection.Chosen).File;
@@ -54,9 +55,9 @@ formats::Result<formats::Palette16> ReadPaletteOption(const std::string& path) {
     if (path.empty()) return R::Success(formats::StandardVgaPalette);
     std::vector<uint8_t> bytes;
     if (int error = ReadHostFile(path, bytes); error != 0)
-        return R::Failure(path + ": cannot read it: " + HostErrorText(error));
+        return R::Failure(PrintableText(path) + ": cannot read it: " + HostErrorText(error));
     formats::Result<formats::Palette16> palette = formats::ReadPalette16(bytes);
-    if (!palette) return R::Failure(path + ": " + palette.Error);
+    if (!palette) return R::Failure(PrintableText(path) + ": " + palette.Error);
     return palette;
 }
 

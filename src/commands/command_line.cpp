@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "version.h"
 #include "commands/subcommands.h"
+#include "version.h"
 
 namespace {
 
@@ -34,7 +34,6 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
         std::fprintf(stderr, "Try 'make_tvr --help' for more information.\n");
         return {InteractiveRequest::None, 2};
     }
-    if (app.get_subcommands().empty())
-        return {window ? InteractiveRequest::Window : InteractiveRequest::Terminal, 0};
+    if (app.get_subcommands().empty()) return {window ? InteractiveRequest::Window : InteractiveRequest::Terminal, 0};
     return {InteractiveRequest::None, RunSubcommand(app, subcommands, window)};
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/animation_file.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
 
 std::string InfoText(const std::string& path, const AnimationInput& input) {
     const formats::AnimationFile& file = input.File;
-    std::string text = path + ": layout " + formats::LayoutName(file.Layout) + " (" + LayoutWords(file.Layout) + ")\n";
+    std::string text =
+        PrintableText(path) + ": layout " + formats::LayoutName(file.Layout) + " (" + LayoutWords(file.Layout) + ")\n";
     if (!input.OthersFitting.empty()) {
         text += "  the file also reads as a sequence of frames in layout";
         for (size_t i = 0; i < input.OthersFitting.size(); ++i)

@@ -139,8 +139,8 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
     settings.TimeGap = file.Header.TimeGap;
     settings.WaitGap = file.Header.WaitGap;
     if (name.size() > 8 || name.empty())
-        out.Notes.push_back("the name \"" + name + "\" is not 1-8 characters; the settings keep \"" +
-                            name.substr(0, 8) + "\"");
+        out.Notes.push_back("the name \"" + PrintableText(name) + "\" is not 1-8 characters; the settings keep \"" +
+                            PrintableText(name.substr(0, 8)) + "\"");
     if (out.Columns * out.Rows != count)
         out.Notes.push_back("the grid " + std::to_string(out.Columns) + "x" + std::to_string(out.Rows) + " holds " +
                             std::to_string(out.Columns * out.Rows) + " frames, the file " + std::to_string(count) +
@@ -191,7 +191,8 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
 int RunUnpack(const UnpackOptions& options) {
     SheetFormat format = FormatByExtension(options.Sheet);
     if (format == SheetFormat::Unknown) {
-        std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png\n", options.Sheet.c_str());
+        std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png\n",
+                     PrintableText(options.Sheet).c_str());
         return 2;
     }
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
@@ -200,26 +201,26 @@ int RunUnpack(const UnpackOptions& options) {
     if (!palette) return CommandFailure(palette.Error);
     formats::Result<UnpackedSheet> unpacked =
         UnpackFrames(input.Value, options.Columns, palette.Value, Stem(options.Sheet), !options.ConfigOut.empty());
-    if (!unpacked) return CommandFailure(options.File + ": " + unpacked.Error);
+    if (!unpacked) return CommandFailure(PrintableText(options.File) + ": " + unpacked.Error);
     const UnpackedSheet& result = unpacked.Value;
 
     formats::Result<std::vector<uint8_t>> encoded =
         format == SheetFormat::Pcx ? formats::WritePcx16(result.Sheet)
                                    : formats::WritePngIndexed(result.Sheet.Width, result.Sheet.Height,
                                                               result.Sheet.Pixels, result.Sheet.Palette);
-    if (!encoded) return CommandFailure(options.Sheet + ": " + encoded.Error);
+    if (!encoded) return CommandFailure(PrintableText(options.Sheet) + ": " + encoded.Error);
 
     for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {
         if (!path->empty() && !options.Force && HostPathExists(*path))
-            return CommandFailure(*path + ": already exists; -f replaces it");
+            return CommandFailure(PrintableText(*path) + ": already exists; -f replaces it");
     }
     if (int error = WriteFileSafely(options.Sheet, encoded.Value.data(), encoded.Value.size()); error != 0)
-        return CommandFailure(options.Sheet + ": cannot write it: " + HostErrorText(error));
+        return CommandFailure(PrintableText(options.Sheet) + ": cannot write it: " + HostErrorText(error));
     if (!options.ConfigOut.empty()) {
         if (int error = WriteFileSafely(options.ConfigOut, result.Settings.data(), result.Settings.size()); error != 0)
-            return CommandFailure(options.ConfigOut + ": cannot write it: " + HostErrorText(error));
+            return CommandFailure(PrintableText(options.ConfigOut) + ": cannot write it: " + HostErrorText(error));
         for (const std::string& note : result.Notes)
-            std::fprintf(stderr, "make_tvr: %s: %s\n", options.ConfigOut.c_str(), note.c_str());
+            std::fprintf(stderr, "make_tvr: %s: %s\n", PrintableText(options.ConfigOut).c_str(), note.c_str());
     }
     return 0;
 }

@@ -38,7 +38,8 @@ PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette
 int RunView(const ViewOptions& options, bool window) {
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
-    if (input.Value.File.Frames.empty()) return CommandFailure(options.File + ": the file holds no frames to show");
+    if (input.Value.File.Frames.empty())
+        return CommandFailure(PrintableText(options.File) + ": the file holds no frames to show");
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
     if (!palette) return CommandFailure(palette.Error);
 #ifdef MAKE_TVR_WINDOW

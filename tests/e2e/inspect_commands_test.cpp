@@ -72,6 +72,12 @@ TEST(InspectCommands, ErrorsAreOneLineWithTheirExitCode) {
         EXPECT_EQ(run.Stdout, "");
     }
     EXPECT_FALSE(Exists(dir.Path + "/x.png"));
+
+    // A name with terminal controls in it is shown, not obeyed.
+    PlainRun run = MakeTvr(dir, {"info", dir.Path + "/evil\x1b]0;title\x07.tvr"});
+    EXPECT_TRUE(ExitedWith(run.Status, 1)) << DescribeStatus(run.Status);
+    EXPECT_EQ(run.Stderr.find('\x1b'), std::string::npos) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("evil"), std::string::npos) << run.Stderr;
 }
 
 }  // namespace
