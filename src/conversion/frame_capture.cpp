@@ -14,6 +14,7 @@
 uint8_t* FrameTable[FrameTableSlots] = {};
 int16_t LastFrame = -1;
 uint16_t BlockSize = 0;
+FrameSpacingRecord FrameSpacing = {0, 0};
 
 namespace {
 
@@ -69,33 +70,68 @@ void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
 
 // The file's pieces are gathered and go out in writes of up to
 // OutputChunkSize bytes: a piece per system call made a 1000-frame file
-// thousands of them. The bytes and their order are the same.
+// thousands of them. The bytes and their order are the same. They go to the
+// file being written or, for AnimationFileBytes, to memory.
 constexpr size_t OutputChunkSize = 65536;
 struct OutputChunkState {
     uint8_t Bytes[OutputChunkSize];
     size_t Count;
+    DosFile* File;
+    std::vector<uint8_t>* Memory;
 };
 OutputChunkState& Output = *new OutputChunkState{};
 
-void SendOutput(DosFile& file) {
-    if (Output.Count > 0) BlockWrite(file, Output.Bytes, Output.Count);
+void Emit(const uint8_t* bytes, size_t count) {
+    if (Output.Memory != nullptr)
+        Output.Memory->insert(Output.Memory->end(), bytes, bytes + count);
+    else
+        BlockWrite(*Output.File, bytes, count);
+}
+
+void SendOutput() {
+    if (Output.Count > 0) Emit(Output.Bytes, Output.Count);
     Output.Count = 0;
 }
 
-void WritePiece(DosFile& file, const uint8_t* bytes, size_t count) {
-    if (Output.Count + count > OutputChunkSize) SendOutput(file);
+void WritePiece(const uint8_t* bytes, size_t count) {
+    if (Output.Count + count > OutputChunkSize) SendOutput();
     if (count >= OutputChunkSize) {
-        BlockWrite(file, bytes, count);
+        Emit(bytes, count);
         return;
     }
     std::memcpy(Output.Bytes + Output.Count, bytes, count);
     Output.Count += count;
 }
 
-void WriteWord(DosFile& file, int32_t value) {
+void WriteWord(int32_t value) {
     auto word = static_cast<uint16_t>(value);
     uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
-    WritePiece(file, bytes, 2);
+    WritePiece(bytes, 2);
+}
+
+// The optional header, then per frame the optional position words and the
+// block.
+void WriteAnimationRecords() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    Output.Count = 0;
+    if (s.EnableAllHeader != 0) {
+        auto count = static_cast<uint8_t>((LastFrame + 1) & 0xFF);
+        WritePiece(&count, 1);
+        WritePiece(&s.TimeGap, 1);
+        WritePiece(&s.WaitGap, 1);
+    }
+    bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
+    // Integer division truncates toward zero: -3 / 2 is -1.
+    int32_t x = s.XCoord - s.XSize / 2 + 32;
+    int32_t y = s.YCoord - s.YSize / 2 + 40;
+    for (int k = 0; k <= LastFrame; ++k) {
+        if (positions) {
+            WriteWord(x);
+            WriteWord(y);
+        }
+        WritePiece(FrameTable[k], BlockSize);
+    }
+    SendOutput();
 }
 
 }  // namespace
@@ -111,10 +147,11 @@ void CaptureFrames() {
             ++LastFrame;
             FrameTable[LastFrame] = static_cast<uint8_t*>(HeapAllocate(BlockSize));
             // Corner arithmetic is 16-bit: every result keeps its low 16 bits.
-            auto x1 = static_cast<int16_t>(column * s.XSize + s.XStart);
-            auto y1 = static_cast<int16_t>(row * s.YSize + s.YStart);
-            auto x2 = static_cast<int16_t>((column + 1) * s.XSize + s.XStart - 1);
-            auto y2 = static_cast<int16_t>((row + 1) * s.YSize + s.YStart - 1);
+            // Without spacing x2 is (column + 1) * XSize + XStart - 1.
+            auto x1 = static_cast<int16_t>(column * (s.XSize + FrameSpacing.X) + s.XStart);
+            auto y1 = static_cast<int16_t>(row * (s.YSize + FrameSpacing.Y) + s.YStart);
+            auto x2 = static_cast<int16_t>(x1 + s.XSize - 1);
+            auto y2 = static_cast<int16_t>(y1 + s.YSize - 1);
             GrabFrame(x1, y1, x2, y2, FrameTable[LastFrame]);
             // After the grab, so the outline is no part of the block.
             Rectangle(x1, y1, x2, y2);
@@ -125,31 +162,24 @@ void CaptureFrames() {
 }
 
 void WriteAnimationFile() {
-    const ConversionSettingsRecord& s = ConversionSettings;
     std::string name = FileName() + ".tvr";
     DosFile file;
     int code = CreateFile(name, file);
     if (code != 0) RunError(code, "cannot create " + name);
-
-    if (s.EnableAllHeader != 0) {
-        auto count = static_cast<uint8_t>((LastFrame + 1) & 0xFF);
-        WritePiece(file, &count, 1);
-        WritePiece(file, &s.TimeGap, 1);
-        WritePiece(file, &s.WaitGap, 1);
-    }
-    bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
-    // Integer division truncates toward zero: -3 / 2 is -1.
-    int32_t x = s.XCoord - s.XSize / 2 + 32;
-    int32_t y = s.YCoord - s.YSize / 2 + 40;
-    for (int k = 0; k <= LastFrame; ++k) {
-        if (positions) {
-            WriteWord(file, x);
-            WriteWord(file, y);
-        }
-        WritePiece(file, FrameTable[k], BlockSize);
-    }
-    SendOutput(file);
+    Output.File = &file;
+    Output.Memory = nullptr;
+    WriteAnimationRecords();
+    Output.File = nullptr;
     CloseFile(file);
+}
+
+std::vector<uint8_t> AnimationFileBytes() {
+    std::vector<uint8_t> bytes;
+    Output.File = nullptr;
+    Output.Memory = &bytes;
+    WriteAnimationRecords();
+    Output.Memory = nullptr;
+    return bytes;
 }
 
 void ResetFrameCapture() {
@@ -159,5 +189,8 @@ void ResetFrameCapture() {
     }
     LastFrame = -1;
     BlockSize = 0;
+    FrameSpacing = {0, 0};
     Output.Count = 0;
+    Output.File = nullptr;
+    Output.Memory = nullptr;
 }

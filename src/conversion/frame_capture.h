@@ -2,6 +2,7 @@
 // file "<FileName>.tvr" the frames are written to.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 inline constexpr int FrameTableSlots = 1000;
 inline constexpr uint32_t MaxBlockBytes = 65535;
@@ -19,6 +20,16 @@ extern uint8_t* FrameTable[FrameTableSlots];
 extern int16_t LastFrame;  // -1 before the first frame
 extern uint16_t BlockSize;
 
+// Pixels left between neighbouring frames of the grid: frame (row, column)
+// starts at XStart + column * (XSize + X), YStart + row * (YSize + Y), in
+// 16-bit arithmetic like every corner. The interactive program leaves none;
+// the command line may ask for some.
+struct FrameSpacingRecord {
+    int16_t X;
+    int16_t Y;
+};
+extern FrameSpacingRecord FrameSpacing;
+
 // Grabs every frame of the grid, outlining it and waiting for one key after
 // each, then rings the bell. Ends the program before grabbing anything when
 // the grid needs more than FrameTableSlots frames or frames above
@@ -29,6 +40,11 @@ void CaptureFrames();
 // per frame, the optional position words and the block.
 void WriteAnimationFile();
 
-// Releases every block and empties the table, as the end of the process
-// does. For tests.
+// The bytes WriteAnimationFile writes, in memory, for a caller that puts
+// them somewhere else (the command line).
+std::vector<uint8_t> AnimationFileBytes();
+
+// Releases every block, empties the table and takes the spacing back to
+// none, as the end of the process does. For tests and for a command line
+// that converts again in the same process.
 void ResetFrameCapture();
