@@ -196,7 +196,8 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         "Convert a sprite sheet (PCX or PNG) into an animation file, with the settings of make_tvr.cfg and the "
         "options below; byte for byte the file the interactive conversion writes");
     command->add_option("PICTURE", o.Picture,
-                        "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings");
+                        "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+        ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
         ->type_name("FILE");
     command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
@@ -216,7 +217,7 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->type_name("X,Y");
     command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none")
         ->check(CLI::IsMember({"all", "frames", "none"}))
-        ->type_name("");
+        ->type_name("HEADER");
     command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")->check(GapValidator())
         ->type_name("N");
     command->add_option("--wait-gap", o.WaitGap, "WAIT GAP of the file header (0-255)")
