@@ -271,12 +271,14 @@ int RunConvert(const ConvertOptions& o) {
     } else if (outputPath.empty()) {
         outputPath = BesidePicture(picturePath);
     }
+    // Standard output, a device or a pipe is written as a stream.
     const bool toStandardOutput = outputPath == "-";
+    const bool asStream = toStandardOutput || HostPathIsStream(outputPath);
 
     // Nothing is read or taken while the output is not ours to write.
-    if (!toStandardOutput && !o.Force && HostFileExists(outputPath))
+    if (!asStream && !o.Force && HostFileExists(outputPath))
         return Fail(outputPath, "already exists; give -f (--force) to replace it");
-    if (!toStandardOutput && SameHostFile(outputPath, picturePath))
+    if (!asStream && SameHostFile(outputPath, picturePath))
         return Fail(outputPath, "is the picture itself; name another output with -o");
 
     formats::Palette16 palette = formats::StandardVgaPalette;
@@ -297,8 +299,8 @@ int RunConvert(const ConvertOptions& o) {
     if (!converted) return Fail(picturePath, converted.Error);
 
     const std::vector<uint8_t>& bytes = converted.Value;
-    error = toStandardOutput ? WriteStandardOutput(bytes.data(), bytes.size())
-                             : WriteFileSafely(outputPath, bytes.data(), bytes.size());
+    error = asStream ? WriteHostStream(outputPath, bytes.data(), bytes.size())
+                     : WriteFileSafely(outputPath, bytes.data(), bytes.size());
     if (error != 0) return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + ErrnoWords(error));
 
     if (o.SaveConfig) {

@@ -51,14 +51,17 @@ void CloseFile(DosFile& file);
 int WriteFileSafely(const std::string& path, const void* bytes, size_t count);
 
 // Whole files at host paths, for the command line. Each gives 0 or an errno.
-// A file larger than limit is refused with EFBIG before it is read; a
-// directory with EISDIR, a FIFO or a device with EINVAL.
+// More than limit bytes are refused with EFBIG (a file before it is read), a
+// directory with EISDIR; a device or a pipe is read to its end.
 int ReadHostFile(const std::string& path, size_t limit, std::string& bytes);
 bool HostFileExists(const std::string& path);
 // Whether two paths name one file (the same inode).
 bool SameHostFile(const std::string& a, const std::string& b);
-// The bytes on standard output, as they come.
-int WriteStandardOutput(const void* bytes, size_t count);
+// Whether path names a device or a FIFO (/dev/null, /dev/stdout, a pipe):
+// written as a stream, not replaced.
+bool HostPathIsStream(const std::string& path);
+// The bytes to such a path, or to standard output for "-", as they come.
+int WriteHostStream(const std::string& path, const void* bytes, size_t count);
 
 // A heap block; the error stop with 203 when none can be had. The heap is
 // a budget of DefaultHeapLimit bytes (far more than a conversion needs), so a
