@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -238,7 +239,9 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     return command;
 }
 
-int RunConvert(const ConvertOptions& o) {
+namespace {
+
+int Convert(const ConvertOptions& o) {
     // Settings: the file named, else make_tvr.cfg where the program would
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
@@ -310,4 +313,15 @@ int RunConvert(const ConvertOptions& o) {
         if (error != 0) return Fail(savedPath, "cannot save the settings: " + ErrnoWords(error));
     }
     return 0;
+}
+
+}  // namespace
+
+int RunConvert(const ConvertOptions& options) {
+    try {
+        return Convert(options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "make_tvr: convert: out of memory\n");
+        return 1;
+    }
 }

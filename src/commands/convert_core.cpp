@@ -1,6 +1,7 @@
 #include "commands/convert_core.h"
 
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "conversion/frame_capture.h"
@@ -117,6 +118,9 @@ BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<c
         result = BytesResult::Success(AnimationFileBytes());
     } catch (const HeadlessStop& stop) {
         result = BytesResult::Failure(EngineStopReason(stop.ExitCode));
+    } catch (const std::bad_alloc&) {
+        // The file's bytes beside the frames they come from.
+        result = BytesResult::Failure("out of memory");
     }
     // The frames are not needed once their bytes are out.
     ResetPcxLoader();

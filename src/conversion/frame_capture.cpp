@@ -174,7 +174,12 @@ void WriteAnimationFile() {
 }
 
 std::vector<uint8_t> AnimationFileBytes() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    size_t frames = static_cast<size_t>(LastFrame + 1);
+    size_t record = BlockSize + (s.EnableAllHeader != 0 || s.EnableHeader != 0 ? 4 : 0);
     std::vector<uint8_t> bytes;
+    // Once, not doubling as it grows: the file can be as large as the frames.
+    bytes.reserve((s.EnableAllHeader != 0 ? 3 : 0) + frames * record);
     Output.File = nullptr;
     Output.Memory = &bytes;
     WriteAnimationRecords();

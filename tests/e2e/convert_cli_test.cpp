@@ -154,3 +154,26 @@ TEST(ConvertCli, FullDiskLeavesTheOldFileWhole) {
             << "nothing of the new file is left";
     }
 }
+
+// Memory runs out while the frames are taken (1000 frames of 32006 bytes
+// in 40 MB of address space): one line, exit 1, the old file whole, never
+// the runtime's error screen or an abort.
+TEST(ConvertCli, MemoryRunningOutIsAFailureInOneLine) {
+#ifdef E2E_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
+#endif
+    ConvertRun run;
+    run.Sample();
+    WriteFile(run.Path("HERO.tvr"), "old");
+    for (int megabytes : {40, 60}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        std::string command = "ulimit -v " + std::to_string(megabytes * 1024) +
+                              " && exec '" MAKE_TVR_BINARY "' convert -f --grid 40x25 --frame 400x160";
+        PlainRun result = RunWithoutTerminal({{"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}, run.Dir.Path, "", ""});
+        EXPECT_TRUE(ExitedWith(result.Status, 1)) << DescribeStatus(result.Status) << "\n" << result.Stderr;
+        EXPECT_EQ(result.Stderr.find("make_tvr: "), 0u) << result.Stderr;
+        EXPECT_NE(result.Stderr.find("out of memory"), std::string::npos) << result.Stderr;
+        EXPECT_EQ(CountLines(result.Stderr), 1) << result.Stderr;
+        EXPECT_EQ(ReadFile(run.Path("HERO.tvr")), "old");
+    }
+}
