@@ -3,13 +3,17 @@
 // built on.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "conversion/animation_file.h"
 #include "conversion/frame_capture.h"
+#include "conversion/pcx_decode.h"
 #include "conversion/pcx_loader.h"
 #include "settings/settings_file.h"
 #include "platform/frontends/scripted/scripted.h"
@@ -93,6 +97,41 @@ void BM_LoadPcx_LiteralsAndShortRuns(benchmark::State& state) {
     RunLoadPcx(state, picture);
 }
 BENCHMARK(BM_LoadPcx_LiteralsAndShortRuns)->Arg(2)->Arg(4)->Arg(16)->Arg(63)->Apply(Reported);
+
+// The decoder alone, over the data of a picture in memory: the plain
+// byte-by-byte reference against the fast path the loader uses, which must
+// stay clearly faster to be worth its code. Argument 0 is noise, 1 the
+// worst case, 2 long runs.
+const std::vector<uint8_t>& DecoderInput(int64_t kind) {
+    static const std::vector<uint8_t> inputs[3] = {EncodePcx(NoisePicture(0x2545F491)),
+                                                   WorstCasePicture(0x9E3779B9).File, EncodePcx(BandedPicture())};
+    return inputs[kind];
+}
+
+template <bool Fast>
+void RunDecodePcx(benchmark::State& state) {
+    const std::vector<uint8_t>& file = DecoderInput(state.range(0));
+    std::span<const uint8_t> data(file.data() + PcxHeaderSize, file.size() - PcxHeaderSize);
+    StartMachine(true);
+    for (auto _ : state) {
+        PcxDecoder decoder;
+        StartPcxDecode(decoder, PlaneLineBytes);
+        // In the loader's blocks, so the fast path pays its block ends too.
+        for (size_t at = 0; at < data.size(); at += PcxBufferSize) {
+            auto block = data.subspan(at, std::min<size_t>(PcxBufferSize, data.size() - at));
+            if constexpr (Fast)
+                DecodePcx(decoder, block);
+            else
+                DecodePcxPlain(decoder, block);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["pixels/s"] = benchmark::Counter(PicturePixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+void BM_DecodePcx_Plain(benchmark::State& state) { RunDecodePcx<false>(state); }
+void BM_DecodePcx_Fast(benchmark::State& state) { RunDecodePcx<true>(state); }
+BENCHMARK(BM_DecodePcx_Plain)->Arg(0)->Arg(1)->Arg(2)->Apply(Reported);
+BENCHMARK(BM_DecodePcx_Fast)->Arg(0)->Arg(1)->Arg(2)->Apply(Reported);
 
 // A grid of frames over the noise picture, every frame with its position
 // and the file with its header: the most bytes a grid of this size writes.

@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 1; i < size; ++i) {
         uint8_t key = data[i];
         ScriptKey(key);
-        plain = plain && key != 0 && key != 8 && key != 13 && key != 27 && key != 75;
+        plain = plain && key >= 32 && key <= 126;
     }
     ScriptKey(13);
     int16_t typed = 0;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const ScriptExhausted&) {
         return 0;  // an extended key took the Enter as its scan code
     }
-    // Without editing keys the entry is the first eight keys, or all of them.
+    // Typed characters only: the entry is the first eight keys, or all of them.
     if (plain) {
         std::string keys(reinterpret_cast<const char*>(data + 1), size - 1 < 8 ? size - 1 : 8);
         FUZZ_CHECK(typed == NumberEntryValue(keys));

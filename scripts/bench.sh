@@ -6,7 +6,7 @@
 # and with sixel images (PROBE=0 skips that part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 dir=build-bench
 mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF -DMAKE_TVR_WERROR=ON \

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds make_tvr and starts it on the bundled sample sprite sheet in build/demo.
+# Builds make_tvr (without the tests, so only what building and running needs is
+# installed) and starts it on the bundled sample sprite sheet in build/demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh run
 mkdir -p build
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKE_TVR_WERROR=ON > build/configure.log 2>&1 || {
-  cat build/configure.log; exit 1; }
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAKE_TVR_WERROR=ON -DMAKE_TVR_TESTS=OFF \
+  > build/configure.log 2>&1 || { cat build/configure.log; exit 1; }
 cmake --build build -j "$(nproc)" --target make_tvr make_sample
 mkdir -p build/demo
 cd build/demo

@@ -4,7 +4,7 @@
 # each (scripts/fuzz.sh; FUZZ_SECONDS=0 keeps it to the corpora).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 jobs=$(nproc)
 ./scripts/build.sh build
 ./scripts/build.sh build-asan -DMAKE_TVR_SANITIZE=ON

@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include "conversion/animation_file.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
 #include "settings/settings_file.h"
@@ -7,6 +8,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "settings/settings_screen.h"
+#include "textui/key_codes.h"
 #include "textui/screen.h"
 #include "textui/window.h"
 
@@ -27,9 +29,7 @@ void RunOverwriteWarning() {
     SetLine(1, "WARNING : " + FileName() + ".TVR already exist", WarningWindow);
     SetLine(2, "    Esc] abort  Other] overwrite", WarningWindow);
     DrawWindow(WarningWindow);
-    uint8_t key = GetKey();
-    if (key == 0) GetKey();
-    if (key == 27) Halt(0);
+    if (ReadKeyCode() == EscKey) Halt(0);
 }
 
 }  // namespace

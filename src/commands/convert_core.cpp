@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "conversion/animation_file.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
 #include "formats/pcx_image.h"
@@ -81,6 +82,7 @@ void ResetEngine() {
     ResetSettings();
     ResetPcxLoader();
     ResetFrameCapture();
+    ResetAnimationFile();
 }
 
 }  // namespace

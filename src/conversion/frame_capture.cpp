@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "settings/settings_file.h"
 #include "platform/runtime/console.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
-#include "textui/screen.h"
+#include "platform/status_text.h"
+#include "textui/key_codes.h"
 
 uint8_t* FrameTable[FrameTableSlots] = {};
 int16_t LastFrame = -1;
@@ -43,6 +43,15 @@ void RefuseImpossibleGrid() {
     }
 }
 
+}  // namespace
+
+std::string FrameStatus(int frame, int frames, int column, int row) {
+    return "frame " + std::to_string(frame) + " of " + std::to_string(frames) + ", column " +
+           std::to_string(column) + " row " + std::to_string(row) + ": any key takes it, Ctrl-C stops";
+}
+
+namespace {
+
 // Grabs the frame with 16-bit corners (x1, y1)-(x2, y2) into block.
 void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
     const ConversionSettingsRecord& s = ConversionSettings;
@@ -68,72 +77,6 @@ void GrabFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* block) {
     }
 }
 
-// The file's pieces are gathered and go out in writes of up to
-// OutputChunkSize bytes: a piece per system call made a 1000-frame file
-// thousands of them. The bytes and their order are the same. They go to the
-// file being written or, for AnimationFileBytes, to memory.
-constexpr size_t OutputChunkSize = 65536;
-struct OutputChunkState {
-    uint8_t Bytes[OutputChunkSize];
-    size_t Count;
-    DosFile* File;
-    std::vector<uint8_t>* Memory;
-};
-OutputChunkState& Output = *new OutputChunkState{};
-
-void Emit(const uint8_t* bytes, size_t count) {
-    if (Output.Memory != nullptr)
-        Output.Memory->insert(Output.Memory->end(), bytes, bytes + count);
-    else
-        BlockWrite(*Output.File, bytes, count);
-}
-
-void SendOutput() {
-    if (Output.Count > 0) Emit(Output.Bytes, Output.Count);
-    Output.Count = 0;
-}
-
-void WritePiece(const uint8_t* bytes, size_t count) {
-    if (Output.Count + count > OutputChunkSize) SendOutput();
-    if (count >= OutputChunkSize) {
-        Emit(bytes, count);
-        return;
-    }
-    std::memcpy(Output.Bytes + Output.Count, bytes, count);
-    Output.Count += count;
-}
-
-void WriteWord(int32_t value) {
-    auto word = static_cast<uint16_t>(value);
-    uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF), static_cast<uint8_t>(word >> 8)};
-    WritePiece(bytes, 2);
-}
-
-// The optional header, then per frame the optional position words and the
-// block.
-void WriteAnimationRecords() {
-    const ConversionSettingsRecord& s = ConversionSettings;
-    Output.Count = 0;
-    if (s.EnableAllHeader != 0) {
-        auto count = static_cast<uint8_t>((LastFrame + 1) & 0xFF);
-        WritePiece(&count, 1);
-        WritePiece(&s.TimeGap, 1);
-        WritePiece(&s.WaitGap, 1);
-    }
-    bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
-    // Integer division truncates toward zero: -3 / 2 is -1.
-    int32_t x = s.XCoord - s.XSize / 2 + 32;
-    int32_t y = s.YCoord - s.YSize / 2 + 40;
-    for (int k = 0; k <= LastFrame; ++k) {
-        if (positions) {
-            WriteWord(x);
-            WriteWord(y);
-        }
-        WritePiece(FrameTable[k], BlockSize);
-    }
-    SendOutput();
-}
-
 }  // namespace
 
 void CaptureFrames() {
@@ -142,9 +85,11 @@ void CaptureFrames() {
     LastFrame = -1;
     RefuseImpossibleGrid();
 
+    int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
     for (int row = 0; row < s.YNumber; ++row) {
         for (int column = 0; column < s.XNumber; ++column) {
             ++LastFrame;
+            SetStatusText(FrameStatus(LastFrame + 1, frames, column + 1, row + 1));
             FrameTable[LastFrame] = static_cast<uint8_t*>(HeapAllocate(BlockSize));
             // Corner arithmetic is 16-bit: every result keeps its low 16 bits.
             // Without spacing x2 is (column + 1) * XSize + XStart - 1.
@@ -155,36 +100,11 @@ void CaptureFrames() {
             GrabFrame(x1, y1, x2, y2, FrameTable[LastFrame]);
             // After the grab, so the outline is no part of the block.
             Rectangle(x1, y1, x2, y2);
-            if (GetKey() == 0) GetKey();
+            ReadKeyCode();
         }
     }
+    SetStatusText("");
     ConsoleWrite("\a\r\n");
-}
-
-void WriteAnimationFile() {
-    std::string name = FileName() + ".tvr";
-    DosFile file;
-    int code = CreateFile(name, file);
-    if (code != 0) RunError(code, "cannot create " + name);
-    Output.File = &file;
-    Output.Memory = nullptr;
-    WriteAnimationRecords();
-    Output.File = nullptr;
-    CloseFile(file);
-}
-
-std::vector<uint8_t> AnimationFileBytes() {
-    const ConversionSettingsRecord& s = ConversionSettings;
-    size_t frames = static_cast<size_t>(LastFrame + 1);
-    size_t record = BlockSize + (s.EnableAllHeader != 0 || s.EnableHeader != 0 ? 4 : 0);
-    std::vector<uint8_t> bytes;
-    // Once, not doubling as it grows: the file can be as large as the frames.
-    bytes.reserve((s.EnableAllHeader != 0 ? 3 : 0) + frames * record);
-    Output.File = nullptr;
-    Output.Memory = &bytes;
-    WriteAnimationRecords();
-    Output.Memory = nullptr;
-    return bytes;
 }
 
 void ResetFrameCapture() {
@@ -195,7 +115,4 @@ void ResetFrameCapture() {
     LastFrame = -1;
     BlockSize = 0;
     FrameSpacing = {0, 0};
-    Output.Count = 0;
-    Output.File = nullptr;
-    Output.Memory = nullptr;
 }

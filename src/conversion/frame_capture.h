@@ -1,8 +1,10 @@
-// Cutting the painted picture into its grid of frames, and the animation
-// file "<FileName>.tvr" the frames are written to.
+// Cutting the painted picture into its grid of frames, held in memory until
+// the animation file is written (animation_file.h).
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <string>
+
+#include "conversion/animation_file.h"
 
 inline constexpr int FrameTableSlots = 1000;
 inline constexpr uint32_t MaxBlockBytes = 65535;
@@ -36,13 +38,9 @@ extern FrameSpacingRecord FrameSpacing;
 // MaxBlockBytes.
 void CaptureFrames();
 
-// Creates the animation file and writes the optional three-byte header and,
-// per frame, the optional position words and the block.
-void WriteAnimationFile();
-
-// The bytes WriteAnimationFile writes, in memory, for a caller that puts
-// them somewhere else (the command line).
-std::vector<uint8_t> AnimationFileBytes();
+// What the user is told while a frame waits for its key: its number and the
+// count, its 1-based place in the grid, and the keys.
+std::string FrameStatus(int frame, int frames, int column, int row);
 
 // Releases every block, empties the table and takes the spacing back to
 // none, as the end of the process does. For tests and for a command line

@@ -5,8 +5,9 @@
 #include <span>
 #include <string>
 
+#include "conversion/pcx_decode.h"
+
 inline constexpr int PcxBufferSize = 10000;
-inline constexpr int PcxHeaderSize = 128;
 
 // Nothing of the picture is held: the file passes through one read buffer
 // and every decoded byte is stored at once. A file that cannot be opened

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/console.h"
 #include "platform/machine/text_memory.h"
+#include "textui/key_codes.h"
 #include "textui/screen.h"
 
 namespace {
@@ -12,10 +13,6 @@ constexpr uint8_t MarkerColor = 10;
 constexpr uint8_t FieldColor = 14;
 constexpr uint8_t Blank = 32;
 
-constexpr uint8_t BackspaceKey = 8;
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-constexpr uint8_t LeftKey = 75;  // scan code of Left arrow, and "K"
 
 constexpr size_t TextCapacity = 255;
 constexpr int16_t NumberFieldLength = 8;
@@ -37,12 +34,8 @@ void DrawField(int column, int row, int maximumLength, const std::string& text) 
     }
 }
 
-// One key code: a character code, or the scan code of an extended key.
-uint8_t ReadKeyCode() {
-    uint8_t code = GetKey();
-    if (code == 0) code = GetKey();
-    return code;
-}
+// Printable ASCII: what a file name or a number is typed with.
+bool IsTypedCharacter(uint8_t code) { return code >= 32 && code <= 126; }
 
 int DecimalDigit(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
@@ -66,24 +59,29 @@ std::string EditField(int16_t column, int16_t row, int16_t maximumLength) {
     ShowCursor();
     SetCursorPos(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
     GotoXY(column, row);
-    // The visible cursor moves with the console's output; a pending
-    // Ctrl-Break is acted on here.
+    // The visible cursor moves with the console's output.
     ConsoleWrite("");
 
     std::string text;
-    uint8_t key = 0;
+    bool ended = false, escaped = false;
     // Tested before every key, so a full field ends the entry at once.
-    while (static_cast<int>(text.size()) < maximumLength && key != EnterKey && key != EscKey) {
-        key = ReadKeyCode();
-        if (key == BackspaceKey || key == LeftKey) {
+    while (static_cast<int>(text.size()) < maximumLength && !ended) {
+        // An extended key is told from a character by its leading 0, so
+        // that "K" (75, the scan code of Left) is a letter like any other.
+        KeyPress key = ReadKeyPress();
+        if (key.Extended ? key.Code == LeftScanCode : key.Code == BackspaceKey) {
             if (!text.empty()) text.pop_back();
-        } else if (key != EnterKey && key != EscKey) {
-            if (text.size() < TextCapacity) text += static_cast<char>(key);
+        } else if (!key.Extended && (key.Code == EnterKey || key.Code == EscKey)) {
+            ended = true;
+            escaped = key.Code == EscKey;
+        } else if (!key.Extended && IsTypedCharacter(key.Code)) {
+            if (text.size() < TextCapacity) text += static_cast<char>(key.Code);
         }
+        // Every other key (an extended one, a control character) is ignored.
         GotoXY(column + static_cast<int>(text.size()), row);
         DrawField(column, row, maximumLength, text);
     }
-    if (key == EscKey) text.clear();
+    if (escaped) text.clear();
 
     HideCursor();
     FieldCell(column + maximumLength, row, Blank);

@@ -10,9 +10,10 @@
 inline constexpr int16_t NoEntryValue = -9999;
 
 // Lets the user type up to maximumLength characters from (column, row),
-// between two pointer markers. Ends on Enter, on Esc (which gives an empty
-// text) or as soon as the field is full. Afterwards the cursor is hidden, the
-// markers are blank and the text colour is 14.
+// between two pointer markers. The characters 32 to 126 are typed; Backspace
+// and Left remove the last one; other keys are ignored. Ends on Enter, on Esc
+// (which gives an empty text) or as soon as the field is full. Afterwards the
+// cursor is hidden, the markers are blank and the text colour is 14.
 std::string EditField(int16_t column, int16_t row, int16_t maximumLength);
 
 // An 8-character field over the value of a settings item of the menu window

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/machine/little_endian.h"
 #include "platform/runtime/runtime.h"
 
 ConversionSettingsRecord ConversionSettings{};
@@ -112,9 +113,7 @@ std::array<uint8_t, SettingsFileSize> SettingsImage(const ConversionSettingsReco
     image[0] = r.FileNameLength;
     std::memcpy(image.data() + 1, r.FileNameChars, FileNameCapacity);
     for (size_t i = 0; i < 8; ++i) {
-        auto value = static_cast<uint16_t>(*WordField(r, i));
-        image[FirstWordOffset + 2 * i] = static_cast<uint8_t>(value & 0xFF);
-        image[FirstWordOffset + 2 * i + 1] = static_cast<uint8_t>(value >> 8);
+        WriteLittleEndian16(image.data() + FirstWordOffset + 2 * i, static_cast<uint16_t>(*WordField(r, i)));
     }
     for (size_t i = 0; i < 4; ++i) image[FirstByteOffset + i] = *ByteField(r, i);
     return image;
@@ -128,8 +127,7 @@ void ApplySettingsImage(std::span<const uint8_t> bytes, ConversionSettingsRecord
     record.FileNameLength = image[0] > FileNameCapacity ? FileNameCapacity : image[0];
     std::memcpy(record.FileNameChars, image.data() + 1, FileNameCapacity);
     for (size_t i = 0; i < 8; ++i)
-        *WordField(record, i) =
-            static_cast<int16_t>(image[FirstWordOffset + 2 * i] | (image[FirstWordOffset + 2 * i + 1] << 8));
+        *WordField(record, i) = static_cast<int16_t>(ReadLittleEndian16(image.data() + FirstWordOffset + 2 * i));
     for (size_t i = 0; i < 4; ++i) *ByteField(record, i) = image[FirstByteOffset + i];
 }
 

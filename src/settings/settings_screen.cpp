@@ -7,6 +7,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/machine/vga.h"
 #include "settings/field_editor.h"
+#include "textui/key_codes.h"
 #include "textui/menu.h"
 #include "textui/screen.h"
 
@@ -122,7 +123,7 @@ void AnimateSignature() {
     }
     // The key only ends the title screen; an extended key is read whole so
     // that its scan code cannot reach the menu.
-    if (GetKey() == 0) GetKey();
+    ReadKeyCode();
 }
 
 void DrawMenuWindow(TextWindow& window) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/machine/text_memory.h"
+#include "textui/key_codes.h"
 #include "textui/screen.h"
 
 namespace {
@@ -10,12 +11,6 @@ namespace {
 constexpr uint8_t BarAttribute = 0x3F;   // white on cyan
 constexpr uint8_t LeftAttribute = 0x17;  // light grey on blue
 
-constexpr uint8_t UpKey = 72;
-constexpr uint8_t DownKey = 80;
-constexpr uint8_t EnterKey = 13;
-constexpr uint8_t EscKey = 27;
-
-int UsedLineCount(const TextWindow& window) { return std::min<int>(window.LineCount, MaxWindowLines); }
 
 // Line 0 and lines past the count cannot be chosen, whatever the record
 // holds there from an earlier window.
@@ -34,12 +29,6 @@ void PaintRow(const TextWindow& window, int line, uint8_t attribute) {
     }
 }
 
-uint8_t ReadKeyCode() {
-    uint8_t code = GetKey();
-    if (code == 0) code = GetKey();
-    return code;
-}
-
 }  // namespace
 
 int16_t RunMenu(uint8_t start, TextWindow& window) {
@@ -54,7 +43,7 @@ int16_t RunMenu(uint8_t start, TextWindow& window) {
     for (;;) {
         PaintRow(window, current, BarAttribute);
         uint8_t code = ReadKeyCode();
-        if (code == UpKey && current > 1) {
+        if (code == UpScanCode && current > 1) {
             TextAttribute = static_cast<uint8_t>(window.Background * 16);
             PaintRow(window, current, LeftAttribute);
             for (int line = current - 1; line >= 1; --line) {
@@ -64,7 +53,7 @@ int16_t RunMenu(uint8_t start, TextWindow& window) {
                 }
             }
             PaintRow(window, current, BarAttribute);
-        } else if (code == DownKey && current < lineCount) {
+        } else if (code == DownScanCode && current < lineCount) {
             TextAttribute = static_cast<uint8_t>(window.Background * 16);
             PaintRow(window, current, LeftAttribute);
             for (int line = current + 1; line <= lineCount; ++line) {

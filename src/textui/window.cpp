@@ -120,9 +120,6 @@ void DrawShadow(const TextWindow& window) {
     }
 }
 
-// A record filled in by hand may claim more lines than it holds.
-int UsedLineCount(const TextWindow& window) { return std::min<int>(window.LineCount, MaxWindowLines); }
-
 }  // namespace
 
 void InitWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t foreground, uint8_t background,

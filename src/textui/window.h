@@ -32,3 +32,9 @@ void EnableExplode(TextWindow& window);
 void SetFrameStyle(uint8_t style, TextWindow& window);
 void DrawWindow(TextWindow& window);
 void MessageBox(int16_t row, const std::string& text);
+
+// The lines a window really has: a record filled in by hand may claim more
+// than it holds.
+inline int UsedLineCount(const TextWindow& window) {
+    return window.LineCount < MaxWindowLines ? window.LineCount : MaxWindowLines;
+}

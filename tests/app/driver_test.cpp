@@ -77,6 +77,25 @@ TEST_F(DriverTest, ConvertsTheHeroGridAndEndsInBlankTextMode) {
     EXPECT_EQ(ScriptedBellCount(), 1);
     EXPECT_EQ(Vga.VideoMode, TextMode);
     EXPECT_TRUE(ScreenIsBlank07());
+    // Said on standard output once the terminal is back.
+    EXPECT_EQ(OwedOutputText(), "make_tvr: wrote HERO.tvr: 2 frames of 16x8 pixels, 151 bytes\n");
+    EXPECT_EQ(OwedConsoleText(), "");
+}
+
+// Only a file written is reported: every other end says nothing.
+TEST_F(DriverTest, OnlyAWrittenFileIsReported) {
+    WriteWholeFile("HERO.PCX", HeroPicture());
+    ScriptKey('x');
+    ScriptKey(27);  // Esc in the menu
+    EXPECT_EQ(RunWholeProgram(), 0);
+    EXPECT_EQ(OwedOutputText(), "");
+
+    StartMachine(false);
+    WriteWholeFile("HERO.tvr", {1, 2, 3});
+    ScriptToConvert();
+    ScriptKey(27);  // Esc at the warning
+    EXPECT_EQ(RunWholeProgram(), 0);
+    EXPECT_EQ(OwedOutputText(), "");
 }
 
 TEST_F(DriverTest, MissingPictureShowsTheNoticeThenEndsAfterOneKey) {
@@ -218,13 +237,15 @@ TEST_F(DriverTest, EscInTheMenuSavesNothing) {
     EXPECT_TRUE(ScreenIsBlank07());
 }
 
-TEST_F(DriverTest, CtrlBreakDuringTheCaptureEndsAtTheBellWithoutAFile) {
+TEST_F(DriverTest, CtrlBreakDuringTheCaptureEndsAtOnceWithoutAFile) {
     WriteWholeFile("HERO.PCX", HeroPicture());
     ScriptToConvert();
     ScriptKey('1');
-    ScriptBreak();  // reaches the second frame's wait as key 0/0
-    ScriptKey('2');  // taken as the second half of that key
+    ScriptDelayRetraces(500);
+    ScriptBreak();  // reaches the second frame's wait
     EXPECT_EQ(RunWholeProgram(), 255);
+    EXPECT_EQ(LastFrame, 1);
+    EXPECT_EQ(ScriptedBellCount(), 0);
     EXPECT_FALSE(FileIsThere("HERO.tvr"));
     EXPECT_EQ(OwedConsoleText(), "^C\n");
     EXPECT_EQ(Vga.VideoMode, GraphicsMode);

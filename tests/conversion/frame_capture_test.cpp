@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/status_text.h"
+
 #include "support/conversion_fixture.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/runtime.h"
@@ -201,6 +203,23 @@ TEST(FrameCaptureTest, GrabsEveryFrameInOrderThenOutlinesIt) {
         EXPECT_EQ((std::vector<int>{last.X1, last.Y1, last.X2, last.Y2}),
                   (std::vector<int>{end.Left, end.Top, end.Right, end.Bottom}));
     }
+}
+
+// While a frame waits for its key the status text says which it is, of how
+// many, where in the grid, and which keys act; it is gone once the capture
+// is over.
+TEST(FrameCaptureTest, TellsTheUserWhichFrameWaits) {
+    ScratchDirectory scratch;
+    StartMachine();
+    SetGrid(0, 0, 8, 8, 3, 2);
+    ScriptKeys(6);
+    ASSERT_EQ(RunScripted(CaptureFrames), -1);
+    const std::string keys = ": any key takes it, Ctrl-C stops";
+    EXPECT_EQ(ScriptedStatusTexts(),
+              (std::vector<std::string>{"frame 1 of 6, column 1 row 1" + keys, "frame 2 of 6, column 2 row 1" + keys,
+                                        "frame 3 of 6, column 3 row 1" + keys, "frame 4 of 6, column 1 row 2" + keys,
+                                        "frame 5 of 6, column 2 row 2" + keys, "frame 6 of 6, column 3 row 2" + keys}));
+    EXPECT_EQ(StatusText(), "");
 }
 
 TEST(FrameCaptureTest, EachFrameTakesExactlyOneKey) {
@@ -432,14 +451,14 @@ TEST(FrameCaptureTest, EndsTheProgramBeforeTheFileIsTouched) {
          {"makes 65536 frames"}, 0, -1},
         {"a frame of more than 65535 bytes", true, 640, 480, 1, 1, [] {}, GridRefusedExitCode,
          {"X SIZE 640 and Y SIZE 480 make frames of 153606 bytes", "at most 65535 bytes"}, 0, -1},
-        // The break arrives as a 0/0 key; the second read waits for 'b'.
+        // The break stops the capture in the second frame's wait: no bell.
         {"Ctrl-Break at the second frame", true, 16, 8, 2, 1,
          [] {
              ScriptKey('a');
+             ScriptDelayRetraces(1);
              ScriptBreak();
-             ScriptKey('b');
          },
-         255, {"^C"}, 1, 1},
+         255, {"^C"}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

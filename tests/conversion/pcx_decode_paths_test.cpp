@@ -1,9 +1,12 @@
 // The loader decodes short stretches word-wide, stages its bytes and stores
-// them a plane line at a time; every picture must still end in the planes
-// exactly as the plain byte-by-byte decoder below leaves it.
+// them a plane line at a time, block by block; every picture must still end
+// in the planes exactly as the plain byte-by-byte decoder leaves it.
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <gtest/gtest.h>
 
+#include "conversion/pcx_decode.h"
 #include "support/conversion_fixture.h"
 #include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
@@ -18,33 +21,24 @@ struct Planes {
     uint32_t Stores = 0;
 };
 
-// One byte at a time, each stored at once: the reference.
+// The plain decoder over the whole data at once, from the planes before:
+// the reference. The machine is left as it was found.
 Planes DecodeByteByByte(const std::vector<uint8_t>& data, int16_t bytesPerLine, const Planes& before) {
-    Planes planes = before;
-    int16_t index = 0;
-    uint16_t row = 0;
-    int plane = 0;
-    size_t pos = 0;
-    while (pos < data.size()) {
-        uint8_t value = data[pos++];
-        int count = 1;
-        if (value >= 0xC0) {
-            if (pos >= data.size()) break;
-            count = value & 0x3F;
-            value = data[pos++];
-        }
-        for (; count > 0; --count) {
-            if (index >= bytesPerLine) {
-                plane = (plane + 1) % 4;
-                if (plane == 0) ++row;
-                index = 0;
-            }
-            planes.Bytes[plane][static_cast<uint16_t>(row * 80 + index)] = value;
-            planes.MapMask = static_cast<uint8_t>(1 << plane);
-            ++planes.Stores;
-            ++index;
-        }
-    }
+    Planes found;
+    for (int p = 0; p < PlaneCount; ++p) found.Bytes[p].assign(Vga.Planes[p], Vga.Planes[p] + PlaneSize);
+    VgaState registers = Vga;
+
+    for (int p = 0; p < PlaneCount; ++p) std::memcpy(Vga.Planes[p], before.Bytes[p].data(), PlaneSize);
+    PcxDecoder decoder;
+    StartPcxDecode(decoder, bytesPerLine);
+    DecodePcxPlain(decoder, data);
+    Planes planes;
+    for (int p = 0; p < PlaneCount; ++p) planes.Bytes[p].assign(Vga.Planes[p], Vga.Planes[p] + PlaneSize);
+    planes.MapMask = Vga.MapMask;
+    planes.Stores = Vga.ChangeCount - registers.ChangeCount;
+
+    Vga = registers;
+    for (int p = 0; p < PlaneCount; ++p) std::memcpy(Vga.Planes[p], found.Bytes[p].data(), PlaneSize);
     return planes;
 }
 
@@ -161,6 +155,34 @@ TEST(PcxDecodePathsTest, PlanesEndAsByteByByteStoresLeaveThem) {
         // stores: a front end sees as many changes as before.
         EXPECT_EQ(Vga.ChangeCount - changesBefore, want.Stores + 64);
         EXPECT_EQ(HeapInUse(), 0u);
+    }
+}
+
+// Both decoders take the data in blocks of any length: a count byte at a
+// block's end finds its value at the start of the next.
+TEST(PcxDecodePathsTest, BlockEndsChangeNothing) {
+    const std::vector<uint8_t> data = Tokens(5, 3000, {4, 4, 2, 1, 1});
+    for (bool fast : {false, true}) {
+        for (size_t blockLength : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{97}}) {
+            SCOPED_TRACE(std::string(fast ? "fast" : "plain") + ", blocks of " + std::to_string(blockLength));
+            StartMachine();
+            Planes zero;
+            for (auto& plane : zero.Bytes) plane.assign(PlaneSize, 0);
+            Planes want = DecodeByteByByte(data, 80, zero);
+            uint32_t changesBefore = Vga.ChangeCount;
+            PcxDecoder decoder;
+            StartPcxDecode(decoder, 80);
+            std::span<const uint8_t> rest(data);
+            while (!rest.empty()) {
+                auto block = rest.first(std::min(blockLength, rest.size()));
+                fast ? DecodePcx(decoder, block) : DecodePcxPlain(decoder, block);
+                rest = rest.subspan(block.size());
+            }
+            for (int p = 0; p < PlaneCount; ++p)
+                EXPECT_EQ(0, std::memcmp(Vga.Planes[p], want.Bytes[p].data(), PlaneSize)) << "plane " << p;
+            EXPECT_EQ(Vga.MapMask, want.MapMask);
+            EXPECT_EQ(Vga.ChangeCount - changesBefore, want.Stores);
+        }
     }
 }
 

@@ -33,8 +33,9 @@ TEST(MakeTvr, RefusesTerminalsItCannotDrive) {
         const char* Says;
     };
     const Case cases[] = {
+        // A type without a terminfo entry is no refusal: it runs on a
+        // fallback (program_test.cpp).
         {"dumb", "cannot place the cursor"},
-        {"no-such-terminal-type", "unknown"},
         {"", "TERM is not set"},
         {nullptr, "TERM is not set"},
     };

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "e2e_support.h"
 
@@ -216,22 +217,194 @@ TEST(Program, ConvertsTheBundledSample) {
     EXPECT_TRUE(TerminalRestored(s.Terminal));
 }
 
-TEST(Program, CtrlCActsAtTheNextFieldEdit) {
+// Ctrl-C stops the program the moment it is pressed, whatever it waits for:
+// the terminal back, exit code 255, "^C" for the user, the settings file as
+// it was and no animation file made or touched.
+TEST(Program, CtrlCStopsAtOnceInEveryPhase) {
+    enum Setup { Empty, EmptySavedOnConvert, Sample, SampleAndOldFile };
+    struct Phase {
+        const char* Name;
+        Setup Files;
+        std::function<void(Session&)> Reach;
+    };
+    const Phase phases[] = {
+        {"title screen", Empty, [](Session&) {}},
+        {"menu", Empty, [](Session& s) { s.ToMenu(); }},
+        {"field editor", Empty,
+         [](Session& s) {
+             s.ToMenu();
+             s.Terminal.Key(VTERM_KEY_ENTER);
+             s.Terminal.Text("AB");
+             ASSERT_TRUE(s.Terminal.WaitFor([&] { return Span(s.Terminal, 7, 46, 47) == "AB"; }));
+         }},
+        // The convert item saved the settings before the notice.
+        {"missing picture notice", EmptySavedOnConvert,
+         [](Session& s) {
+             s.ToMenu();
+             s.Terminal.Key(VTERM_KEY_ENTER);
+             s.Terminal.Text("NONE");
+             s.Terminal.Key(VTERM_KEY_ENTER);
+             s.Convert();
+             ASSERT_TRUE(s.Terminal.WaitForText(16, "NONE.PCX not found")) << s.Terminal.Row(16);
+         }},
+        {"overwrite warning", SampleAndOldFile,
+         [](Session& s) {
+             s.ToMenu();
+             s.Convert();
+             ASSERT_TRUE(s.Terminal.WaitForText(14, "WARNING : HERO.TVR already exist")) << s.Terminal.Row(14);
+         }},
+        {"first frame", Sample,
+         [](Session& s) {
+             s.ToMenu();
+             s.Convert();
+             ASSERT_TRUE(s.Terminal.WaitForText(24, "frame 1 of 8")) << s.Terminal.Row(24);
+         }},
+        {"last frame", Sample,
+         [](Session& s) {
+             s.ToMenu();
+             s.Convert();
+             for (int frame = 1; frame < 8; ++frame) {
+                 ASSERT_TRUE(s.Terminal.WaitForText(24, "frame " + std::to_string(frame) + " of 8"));
+                 s.Terminal.Text(" ");
+             }
+             ASSERT_TRUE(s.Terminal.WaitForText(24, "frame 8 of 8")) << s.Terminal.Row(24);
+         }},
+    };
+    const std::string old = "an older animation file";
+    for (const Phase& phase : phases) {
+        SCOPED_TRACE(phase.Name);
+        Session s;
+        if (phase.Files == Sample || phase.Files == SampleAndOldFile) {
+            ASSERT_EQ(std::system(("cd '" + s.Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
+        }
+        if (phase.Files == SampleAndOldFile) WriteFile(s.Dir.Path + "/hero.tvr", old);
+        const bool hadSettings = Exists(s.Dir.Path + "/make_tvr.cfg");
+        const std::string settings = hadSettings ? s.File("make_tvr.cfg") : "";
+        s.Start();
+        phase.Reach(s);
+        if (testing::Test::HasFatalFailure()) return;
+        s.Terminal.Raw("\x03");
+        // A key typed after it must not matter: the program has stopped.
+        s.Terminal.Text("q");
+        std::optional<int> status = s.Terminal.WaitExit();
+        EXPECT_TRUE(ExitedWith(status, 255)) << DescribeStatus(status);
+        EXPECT_TRUE(TerminalRestored(s.Terminal));
+        EXPECT_EQ(s.Stderr(), "^C\n");
+        EXPECT_EQ(Exists(s.Dir.Path + "/make_tvr.cfg"), hadSettings || phase.Files == EmptySavedOnConvert);
+        if (hadSettings) {
+            EXPECT_EQ(s.File("make_tvr.cfg"), settings);
+        }
+        if (phase.Files == SampleAndOldFile) {
+            EXPECT_EQ(s.File("hero.tvr"), old);
+        } else {
+            EXPECT_FALSE(Exists(s.Dir.Path + "/HERO.tvr"));
+        }
+        // Nothing was written, so nothing is reported on the terminal.
+        EXPECT_EQ(s.Terminal.Row(1), "");
+    }
+}
+
+// The graphics screen's last line says which frame waits, of how many, where
+// in the grid, and which keys act; once the terminal is back, one line says
+// what was written.
+TEST(Program, TellsWhichFrameWaitsAndWhatWasWritten) {
     Session s;
-    WriteFile(s.Dir.Path + "/make_tvr.cfg", HeroSettings);
+    ASSERT_EQ(std::system(("cd '" + s.Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
     s.Start();
     s.ToMenu();
-    s.Terminal.Raw("\x03");
-    s.Terminal.Pump(100);
-    // The break reaches the menu as the first half of a key; Enter completes
-    // it, the next Enter opens the field, and the field's first output acts.
-    s.Terminal.Key(VTERM_KEY_ENTER);
-    s.Terminal.Key(VTERM_KEY_ENTER);
-    std::optional<int> status = s.Terminal.WaitExit();
-    EXPECT_TRUE(ExitedWith(status, 255)) << DescribeStatus(status);
-    EXPECT_NE(s.Stderr().find("^C"), std::string::npos) << s.Stderr();
-    EXPECT_EQ(s.File("make_tvr.cfg"), HeroSettings);
+    s.Convert();
+    for (int frame = 1; frame <= 8; ++frame) {
+        std::string status = " frame " + std::to_string(frame) + " of 8, column " + std::to_string((frame - 1) % 4 + 1) +
+                             " row " + std::to_string((frame - 1) / 4 + 1) + ": any key takes it, Ctrl-C stops";
+        ASSERT_TRUE(s.Terminal.WaitFor([&] { return s.Terminal.Row(24).rfind(status, 0) == 0; }))
+            << s.Terminal.Row(24);
+        s.Terminal.Text(" ");
+    }
+    std::optional<int> status = s.Terminal.WaitExit(20000);
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
     EXPECT_TRUE(TerminalRestored(s.Terminal));
+    EXPECT_EQ(s.Terminal.Row(1), "make_tvr: wrote HERO.tvr: 8 frames of 32x48 pixels, 6227 bytes");
+    EXPECT_EQ(s.Stderr(), "");
+}
+
+// A terminal type whose terminfo entry the machine lacks (xterm-kitty over
+// ssh): the program starts on xterm-256color, works, and says so once on
+// standard error after it ends. Where the entry is installed, an empty
+// folder mounted over /usr/share/terminfo in a private mount namespace hides
+// it (xterm-256color stays in /lib/terminfo).
+TEST(Program, StartsOnATerminalTypeWithoutTerminfo) {
+    bool entryThere = std::system("infocmp xterm-kitty >/dev/null 2>&1") == 0;
+    bool canHide = std::system("unshare -rm true >/dev/null 2>&1") == 0;
+    if (entryThere && !canHide) GTEST_SKIP() << "xterm-kitty's entry is installed and cannot be hidden here";
+    Session s;
+    std::string empty = s.Dir.Path + "/no-terminfo";
+    ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+    std::vector<std::string> environment;
+    for (const std::string& variable : XtermEnvironment(s.Dir.Path))
+        environment.push_back(variable.rfind("TERM=", 0) == 0 ? "TERM=xterm-kitty" : variable);
+    std::vector<std::string> arguments = {MAKE_TVR_BINARY};
+    if (canHide)
+        arguments = {"/usr/bin/unshare", "-rm",           "/bin/sh", "-c", "mount --bind \"$1\" /usr/share/terminfo && exec \"$0\"",
+                     MAKE_TVR_BINARY,    empty};
+    ShowShell(s.Terminal);
+    s.Terminal.Start({arguments, environment, s.Dir.Path, s.Dir.Path + "/stderr", ""});
+    ASSERT_TRUE(s.Terminal.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << s.Terminal.Row(2)
+                                                                                         << s.Stderr();
+    s.ToMenu();
+    EXPECT_EQ(Span(s.Terminal, 7, 26, 41), "FILE NAME(*.PCX)");
+    s.Terminal.Key(VTERM_KEY_ESCAPE);
+    std::optional<int> status = s.Terminal.WaitExit();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+    EXPECT_EQ(s.Stderr(),
+              "make_tvr: the terminal type \"xterm-kitty\" has no terminfo entry here; xterm-256color was used instead "
+              "(Debian's ncurses-term package has more entries)\n");
+}
+
+// On a terminal of eight colours (TERM=xterm) a sheet in a mid blue, which
+// the nearest of eight by plain distance would make cyan, shows blue.
+TEST(Program, EightColourTerminalShowsABlueSheetBlue) {
+    Session s;
+    // A 640x480 picture in colour 1 only, colour 1 being (80, 120, 220) and
+    // colour 15, the outline's, white.
+    std::string pcx(128, '\0');
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1, pcx[65] = 4, pcx[66] = 80;
+    pcx[16 + 3] = 80, pcx[16 + 4] = 120, pcx[16 + 5] = static_cast<char>(220);
+    for (int k = 0; k < 3; ++k) pcx[16 + 45 + k] = static_cast<char>(255);
+    for (int line = 0; line < 480 * 4; ++line) pcx += line % 4 == 0 ? "\xE8\xFF\xE8\xFF" : std::string("\xE8\0\xE8\0", 4);
+    WriteFile(s.Dir.Path + "/HERO.PCX", pcx);
+    WriteFile(s.Dir.Path + "/make_tvr.cfg", HeroSettings);
+    std::vector<std::string> environment;
+    for (const std::string& variable : XtermEnvironment(s.Dir.Path))
+        environment.push_back(variable.rfind("TERM=", 0) == 0 ? "TERM=xterm" : variable);
+    ShowShell(s.Terminal);
+    s.Terminal.Start({{MAKE_TVR_BINARY}, environment, s.Dir.Path, s.Dir.Path + "/stderr", ""});
+    ASSERT_TRUE(s.Terminal.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << s.Terminal.Row(2);
+    s.ToMenu();
+    s.Convert();
+    ASSERT_TRUE(s.Terminal.WaitForText(24, "frame 1 of 2")) << s.Terminal.Row(24);
+    s.Terminal.Pump(200);
+    int blue = 0, other = 0;
+    std::string seen;
+    for (int row = 0; row < 24; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            VTermScreenCell cell = s.Terminal.Cell(row, column);
+            for (const VTermColor* color : {&cell.fg, &cell.bg}) {
+                if (!VTERM_COLOR_IS_INDEXED(color)) continue;
+                int index = color->indexed.idx;
+                if (index == 4) {
+                    ++blue;
+                } else if (index != 7 && index != 15) {  // the white outline
+                    if (other++ < 3) seen += " " + std::to_string(index) + " at (" + std::to_string(column) + ", " +
+                                             std::to_string(row) + ")";
+                }
+            }
+        }
+    }
+    EXPECT_GT(blue, 1000);
+    EXPECT_EQ(other, 0) << "colours other than blue and the outline's white:" << seen;
+    s.Terminal.Raw("\x03");
+    EXPECT_TRUE(ExitedWith(s.Terminal.WaitExit(), 255));
 }
 
 TEST(Program, SigtermInTheMenuRestoresTheTerminal) {

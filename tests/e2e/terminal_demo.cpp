@@ -4,7 +4,7 @@
 // Commands are capital letters, so that tests can type any other key:
 //   Q  ends with exit code 0        G  enters graphics mode and outlines a frame
 //   N  outlines a frame elsewhere   T  leaves graphics mode
-//   B  rings the bell               W  writes to the console (where Ctrl-Break acts)
+//   B  rings the bell               W  writes to the console
 //   H  hides the cursor             S  shows it at row 10, column 5
 //   P  reads no keys for a second   E  stops with runtime error 101
 //   X  aborts                       F  makes a memory fault
@@ -82,7 +82,6 @@ void ShowKeys() {
     Write(1, 11, 0x07, std::string(80, ' '));
     Write(1, 11, 0x07, KeyLog);
     Write(1, 12, 0x07, "Last: " + LastKey + "        ");
-    Write(1, 13, 0x07, ConsoleBreakPending() ? "Break pending" : "             ");
 }
 
 void Echo(const BiosKey& key) {

@@ -12,7 +12,6 @@ namespace {
 constexpr int KeysRow = 9;   // "Keys: N"
 constexpr int LogRow = 10;   // the codes of the last keys
 constexpr int LastRow = 11;  // "Last: character/scan code"
-constexpr int BreakRow = 12;
 
 class TerminalDemo : public testing::Test {
 protected:
@@ -223,12 +222,11 @@ TEST_F(TerminalDemo, IgnoresCharactersCodePage437LacksAndLosesNothingTypedAhead)
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
 }
 
-TEST_F(TerminalDemo, CtrlCActsAsCtrlBreak) {
+TEST_F(TerminalDemo, CtrlCStopsAtOnce) {
     Start();
-    EXPECT_EQ(Press(Bytes("\x03")), "0/0");
-    EXPECT_TRUE(Terminal->WaitForText(BreakRow, "Break pending"));
-    // The break is acted on at the next console output.
-    Terminal->Text("W");
+    // The break ends the program in its key wait, with no further key or
+    // output, and keys typed after it are never read.
+    Terminal->Text("\x03W");
     std::optional<int> status = Terminal->WaitExit();
     EXPECT_TRUE(ExitedWith(status, 255)) << DescribeStatus(status);
     EXPECT_EQ(ReadFile(ErrorPath()), "^C\n");

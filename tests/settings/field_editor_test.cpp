@@ -75,9 +75,13 @@ TEST(EditField, Keys) {
         {"backspace on empty changes nothing", Backspace + "x" + Enter, "x", "x       ", 11, 0},
         {"backspace removes the last character", "abc" + Backspace + Enter, "ab", "ab      ", 12, 0},
         {"left arrow removes", "ab" + Left + "c" + Enter, "ac", "ac      ", 12, 0},
-        {"capital K removes", "abK" + Enter, "a", "a       ", 11, 0},
-        {"right arrow and F1 append their scan codes", "a" + Right + F1 + Enter, "aM;", "aM;     ", 13, 0},
-        {"control characters are appended", "\t\x01" + Enter, "\t\x01", "\t\x01      ", 12, 0},
+        {"K, M and ; are letters, not Left, Right and F1", "KNIGHT" + Enter, "KNIGHT", "KNIGHT  ", 16, 0},
+        {"M and ; are typed", "aM;" + Enter, "aM;", "aM;     ", 13, 0},
+        {"other extended keys are ignored", "a" + Right + F1 + Up + Down + Delete + Enter, "a", "a       ", 11, 0},
+        {"an extended key whose scan code is Enter's or Esc's goes on",
+         "a" + std::string{'\0', 13} + std::string{'\0', 27} + "b" + Enter, "ab", "ab      ", 12, 0},
+        {"control characters are ignored", "\t\x01x\x7f" + Enter, "x", "x       ", 11, 0},
+        {"bytes above 126 are ignored", "\x80y\xe9" + Enter, "y", "y       ", 11, 0},
         {"a full field does not wait for enter after corrections", "abcdefg" + Backspace + "XY", "abcdefXY",
          "abcdefXY", 18, 0},
     };
@@ -99,6 +103,18 @@ TEST(EditField, Keys) {
         EXPECT_EQ(Bios.CursorRow + 1, 5);
         EXPECT_EQ(TextAttribute, 0x1E);
         EXPECT_EQ(Bios.KeyCount + ScriptedPendingEvents(), c.KeysLeft);
+    }
+}
+
+// Every printable character is typed as itself.
+TEST(EditField, EveryPrintableCharacterIsTyped) {
+    for (int code = 32; code <= 126; ++code) {
+        SCOPED_TRACE(code);
+        PowerOnForSettings();
+        ScriptKeys(std::string(1, static_cast<char>(code)) + Enter);
+        std::string result;
+        EXPECT_EQ(RunScripted([&] { result = EditField(10, 5, 8); }), -1);
+        EXPECT_EQ(result, std::string(1, static_cast<char>(code)));
     }
 }
 

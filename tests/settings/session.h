@@ -16,6 +16,7 @@ inline const std::string Down{'\0', 80};
 inline const std::string Left{'\0', 75};
 inline const std::string Right{'\0', 77};
 inline const std::string F1{'\0', 59};
+inline const std::string Delete{'\0', 83};
 
 std::string Times(int count, const std::string& keys);
 void ScriptKeys(const std::string& keys);

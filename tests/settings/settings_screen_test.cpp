@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/machine/bios.h"
+#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
 #include "platform/machine/text_memory.h"
 #include "settings/session.h"
@@ -373,19 +374,29 @@ TEST(SettingsScreen, ConvertItemAlwaysWritesTheFile) {
     }
 }
 
-// A Ctrl-Break reaches the program while the menu waits; the console acts on
-// it at the field editor's empty write, with the cursor on the field.
-TEST(SettingsScreen, CtrlBreakActsAtTheFieldEditorsWrite) {
-    ScratchDirectory scratch;
-    PowerOnForSettings();
-    ScriptKeys(TitleKey);
-    ScriptBreak();
-    ScriptKeys(Enter + "ABC" + Enter);
-    EXPECT_EQ(RunSettingsSession(), 255);
-    EXPECT_FALSE(FileIsThere(SettingsFileName));
-    // Markers in 10 on blue around the blank field; "^C" where the cursor was.
-    ExpectGrid(TextMemory, 7, 45, 54, {"\x11^C      \x10"}, {Runs("1A 1E*8 1A")});
-    EXPECT_TRUE(BiosCursorVisible());
+// A Ctrl-Break stops the program in the wait that takes it: on the title
+// screen, in the menu or in a field edit, with nothing saved.
+TEST(SettingsScreen, CtrlBreakStopsInEveryWait) {
+    const struct {
+        const char* Name;
+        std::string Before;
+    } cases[] = {{"title screen", ""}, {"menu", TitleKey + Down}, {"field edit", TitleKey + Enter + "AB"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchDirectory scratch;
+        PowerOnForSettings();
+        ScriptKeys(c.Before);
+        // Long after the window has opened: the break comes in the key wait.
+        ScriptDelayRetraces(500);
+        ScriptBreak();
+        ScriptKeys(Enter + "ABC" + Enter);
+        EXPECT_EQ(RunSettingsSession(), 255);
+        EXPECT_FALSE(FileIsThere(SettingsFileName));
+        EXPECT_EQ(OwedConsoleText(), "^C\n");
+        EXPECT_EQ(ScriptedPendingEvents(), 5u) << "keys after the break were read";
+    }
+    // In the field edit "^C" lands where the cursor was, after "AB".
+    ExpectGrid(TextMemory, 7, 45, 54, {"\x11" "AB^C    \x10"}, {Runs("1A 1E*8 1A")});
 }
 
 }  // namespace

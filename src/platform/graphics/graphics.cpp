@@ -6,6 +6,7 @@
 #include "platform/runtime/console.h"
 #include "platform/frontend.h"
 #include "platform/runtime/runtime.h"
+#include "platform/machine/little_endian.h"
 #include "platform/machine/vga.h"
 
 namespace {
@@ -117,10 +118,9 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
     if (width < 1 || height < 1 || size > 65535) return 0;
     int32_t bytesPerPlane = (width + 7) / 8;
     uint8_t* out = block;
-    *out++ = static_cast<uint8_t>((width - 1) & 0xFF);
-    *out++ = static_cast<uint8_t>((width - 1) >> 8);
-    *out++ = static_cast<uint8_t>((height - 1) & 0xFF);
-    *out++ = static_cast<uint8_t>((height - 1) >> 8);
+    WriteLittleEndian16(out, static_cast<uint16_t>(width - 1));
+    WriteLittleEndian16(out + 2, static_cast<uint16_t>(height - 1));
+    out += 4;
     uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
     for (int32_t y = top; y <= bottom; ++y) {
         for (int plane = 3; plane >= 0; --plane) {

@@ -7,7 +7,6 @@
 #include "platform/machine/vga.h"
 
 namespace {
-bool BreakPending = false;
 
 void ScrollTextUp() {
     for (int i = 0; i < TextMemorySize - 160; ++i) TextMemory[i] = TextMemory[i + 160];
@@ -68,13 +67,6 @@ void GotoXY(int column, int row) {
 
 void ConsoleWrite(const std::string& text) {
     for (char c : text) Teletype(c);
-    if (BreakPending) {
-        BreakPending = false;
-        BiosFlushKeys();
-        for (char c : std::string("^C\r\n")) Teletype(c);
-        OweConsoleText("^C\n");
-        Halt(255);
-    }
 }
 
 void ConsoleWriteLine(const std::string& text) { ConsoleWrite(text + "\r\n"); }
@@ -84,10 +76,10 @@ void ConsoleTeletype(const std::string& text) {
 }
 
 void ConsoleBreak() {
-    BreakPending = true;
-    BiosPushKey(0, 0);
+    BiosFlushKeys();
+    ConsoleTeletype("^C\r\n");
+    OweConsoleText("^C\n");
+    Halt(BreakExitCode);
 }
 
-bool ConsoleBreakPending() { return BreakPending; }
-
-void ResetConsole() { BreakPending = false; }
+void ResetConsole() {}

@@ -14,19 +14,20 @@ bool KeyPressed();
 void GotoXY(int column, int row);
 
 // Teletype output: in text mode the characters land at the cursor; code 7
-// rings the bell and CR/LF move the cursor. A pending Ctrl-Break is acted on
-// here, after the output: the key buffer is emptied, "^C" and a line end are
-// written, and the program ends with exit code 255.
+// rings the bell and CR/LF move the cursor.
 void ConsoleWrite(const std::string& text);
 void ConsoleWriteLine(const std::string& text);
 
-// Teletype output without the Ctrl-Break check, for the runtime's own
-// last words.
+// The same output, for the runtime's own last words.
 void ConsoleTeletype(const std::string& text);
 
-// Called by a front end when the user presses Ctrl-Break (Ctrl-C): the break
-// is noted and a 0/0 key is put into the keyboard buffer.
-void ConsoleBreak();
-bool ConsoleBreakPending();
+inline constexpr int BreakExitCode = 255;
+
+// Called by a front end when the user presses Ctrl-Break (Ctrl-C). A user
+// who presses it means stop now, so the program ends at once, wherever it
+// waits, rather than at the console's next output: the key buffer is
+// emptied, "^C" and a line end are written (and owed to standard error),
+// and the program ends with exit code 255.
+[[noreturn]] void ConsoleBreak();
 
 void ResetConsole();

@@ -21,6 +21,7 @@
 namespace {
 ExitProcedure Slot = nullptr;
 std::string Owed;
+std::string OwedOutput;
 
 // Live heap blocks and their sizes, so the budget can be kept and a reset
 // can give everything back. Never destroyed: blocks live until the process
@@ -401,8 +402,12 @@ void RunError(int code, const std::string& detail) {
 void OweConsoleText(const std::string& text) { Owed += text; }
 const std::string& OwedConsoleText() { return Owed; }
 
+void OweOutputText(const std::string& text) { OwedOutput += text; }
+const std::string& OwedOutputText() { return OwedOutput; }
+
 void ResetRuntime() {
     Slot = nullptr;
     Owed.clear();
+    OwedOutput.clear();
     ReleaseWholeHeap();
 }

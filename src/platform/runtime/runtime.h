@@ -97,6 +97,11 @@ std::string RuntimeErrorLine(int code, uint32_t location);
 void OweConsoleText(const std::string& text);
 const std::string& OwedConsoleText();
 
+// Text the program owes standard output (what it has written for the user),
+// printed the same way, after the terminal is back.
+void OweOutputText(const std::string& text);
+const std::string& OwedOutputText();
+
 // Maps an errno value to the DOS code the runtime reports for it.
 int DosCodeForErrno(int error);
 

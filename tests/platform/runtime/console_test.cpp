@@ -34,48 +34,39 @@ struct ConsoleTest : ::testing::Test {
     }
 };
 
-TEST_F(ConsoleTest, BreakIsActedOnAfterTheNextOutput) {
+// Ctrl-Break ends the program the moment the front end hands it over, in
+// the wait that took it: the keys before it are thrown away, "^C" is written
+// at the cursor and owed to standard error.
+TEST_F(ConsoleTest, BreakStopsInTheWaitThatTakesIt) {
     ScriptText("ab");
     ScriptBreak();
+    ScriptKey('c');
     int code = RunScripted([] {
-        ASSERT_TRUE(KeyPressed());  // delivers the keys and the break
-        EXPECT_TRUE(ConsoleBreakPending());
-        EXPECT_EQ(Bios.KeyCount, 3);  // a, b and the break's 0/0
-        ConsoleWrite("hello");
+        GotoXY(3, 1);
+        KeyPressed();
         ADD_FAILURE() << "the program went on after the break";
     });
     EXPECT_EQ(code, 255);
     EXPECT_EQ(Seen.Runs, 1);
     EXPECT_EQ(Seen.KeysBuffered, 0);
-    EXPECT_EQ(Seen.RowOne, "hello^C   ");
+    EXPECT_EQ(Seen.RowOne, "  ^C      ");
     EXPECT_EQ(Bios.CursorRow, 1);
     EXPECT_EQ(Bios.CursorColumn, 0);
     EXPECT_EQ(OwedConsoleText(), "^C\n");
+    EXPECT_EQ(ScriptedPendingEvents(), 1u);  // 'c' was never read
 }
 
-TEST_F(ConsoleTest, EmptyWriteAlsoActsOnTheBreak) {
-    ScriptBreak();
-    EXPECT_EQ(RunScripted([] {
-                  KeyPressed();
-                  GotoXY(5, 1);
-                  ConsoleWrite("");
-              }),
-              255);
-    EXPECT_EQ(Seen.Runs, 1);
-    EXPECT_EQ(Seen.RowOne, "    ^C    ");
-}
-
-TEST_F(ConsoleTest, BreakDuringAKeyWaitArrivesAsKeyZeroZero) {
-    ScriptBreak();
-    ScriptDelayRetraces(3);
+TEST_F(ConsoleTest, BreakDuringAKeyWaitEndsTheWait) {
     ScriptKey('x');
-    BiosKey first = BiosReadKey();
-    EXPECT_EQ(first.Character, 0);
-    EXPECT_EQ(first.ScanCode, 0);
-    EXPECT_TRUE(ConsoleBreakPending());  // noted, not yet acted on
-    BiosKey second = BiosReadKey();      // waits for the further key
-    EXPECT_EQ(second.Character, 'x');
-    EXPECT_EQ(Seen.Runs, 0);
+    ScriptDelayRetraces(3);
+    ScriptBreak();
+    int code = RunScripted([] {
+        EXPECT_EQ(BiosReadKey().Character, 'x');
+        BiosReadKey();
+        ADD_FAILURE() << "the key wait returned after the break";
+    });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(Seen.Runs, 1);
 }
 
 TEST_F(ConsoleTest, OutputWithoutBreakGoesOn) {

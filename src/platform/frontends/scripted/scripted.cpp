@@ -8,6 +8,7 @@
 #include "platform/frontend.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
+#include "platform/status_text.h"
 #include "platform/machine/vga.h"
 
 namespace {
@@ -22,22 +23,27 @@ struct ScriptState {
     bool CanShowGraphics = true;
     int Bells = 0;
     std::vector<ScreenSnapshot> Snapshots;
+    std::vector<std::string> StatusTexts;
 };
 ScriptState Script;
 
 void Deliver() {
     while (!Script.Events.empty() && Script.Events.front().NotBefore <= Script.Time) {
-        const ScriptedEvent& event = Script.Events.front();
-        if (event.Type == ScriptedEvent::Break) {
-            ConsoleBreak();
-        } else if (!BiosPushKey(event.Character, event.ScanCode)) {
+        const ScriptedEvent event = Script.Events.front();
+        if (event.Type == ScriptedEvent::Key && !BiosPushKey(event.Character, event.ScanCode))
             return;  // the buffer is full: the key waits its turn
-        }
         Script.Events.pop_front();
+        if (event.Type == ScriptedEvent::Break) ConsoleBreak();
     }
 }
 
-void ScriptedPresent() {}
+// A front end shows the status text when it presents: each text shown is
+// recorded once.
+void ScriptedPresent() {
+    const std::string& status = StatusText();
+    if (!status.empty() && (Script.StatusTexts.empty() || Script.StatusTexts.back() != status))
+        Script.StatusTexts.push_back(status);
+}
 
 void ScriptedWait(int64_t deadline) {
     if (deadline == NoDeadline) {
@@ -81,6 +87,7 @@ void ScriptedPowerOn() {
     ResetConsole();
     ResetRuntime();
     ResetGraphics();
+    ResetStatusText();
 }
 
 void ScriptKey(uint8_t character, uint8_t scanCode) { Push(ScriptedEvent::Key, character, scanCode); }
@@ -107,6 +114,7 @@ int ScriptedBellCount() { return Script.Bells; }
 size_t ScriptedPendingEvents() { return Script.Events.size(); }
 const std::vector<ScreenSnapshot>& ScriptedSnapshots() { return Script.Snapshots; }
 void ScriptedClearSnapshots() { Script.Snapshots.clear(); }
+const std::vector<std::string>& ScriptedStatusTexts() { return Script.StatusTexts; }
 
 int RunScripted(const std::function<void()>& body) {
     try {

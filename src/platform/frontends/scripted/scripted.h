@@ -53,6 +53,9 @@ size_t ScriptedPendingEvents();
 // Screens recorded at the retraces the program waited for.
 const std::vector<ScreenSnapshot>& ScriptedSnapshots();
 void ScriptedClearSnapshots();
+// The status texts the program showed while it waited, in order, each
+// change once (empty texts left out).
+const std::vector<std::string>& ScriptedStatusTexts();
 
 // Runs body as a whole program would run: returns its exit code, or -1 when
 // body returned without ending the program.

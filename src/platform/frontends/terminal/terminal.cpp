@@ -28,6 +28,7 @@
 #include "platform/frontend.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
+#include "platform/status_text.h"
 #include "platform/machine/vga.h"
 #include "terminal_internal.h"
 
@@ -266,15 +267,16 @@ void TakeInput() {
 // Hands queued keys to the BIOS while its buffer has room. While the
 // terminal is too small to show the screen, keys wait.
 bool DeliverKeys() {
+    // Ctrl-C stops at once, whatever waits before it: the keys ahead of it
+    // would only be thrown away with the buffer.
+    for (const PcKeyEvent& event : Terminal.Queue)
+        if (event.Type == PcKeyEvent::Break) ConsoleBreak();
     if (!ScreenLargeEnough()) return false;
     bool delivered = false;
     while (!Terminal.Queue.empty() && !BiosKeyBufferFull()) {
         PcKeyEvent event = Terminal.Queue.front();
         Terminal.Queue.pop_front();
-        if (event.Type == PcKeyEvent::Break)
-            ConsoleBreak();
-        else
-            BiosPushKey(event.Character, event.ScanCode);
+        BiosPushKey(event.Character, event.ScanCode);
         delivered = true;
     }
     return delivered;
@@ -414,6 +416,8 @@ void TerminalRestore() {
     TerminalRestore();
     const std::string& owed = OwedConsoleText();
     WriteAll(STDERR_FILENO, owed.data(), owed.size());
+    const std::string& report = OwedOutputText();
+    WriteAll(STDOUT_FILENO, report.data(), report.size());
     std::exit(code);
 }
 
@@ -442,7 +446,19 @@ void PowerOn() {
         Refuse("standard input and output must be a terminal (make_tvr runs full screen)");
     SetCharacterLocale();
     const char* term = std::getenv("TERM");
-    std::string problem = TerminalProblem(term);
+    bool entryMissing = false;
+    std::string problem = TerminalProblem(term, &entryMissing);
+    std::string fallbackNote;
+    if (entryMissing) {
+        for (const char* fallback : FallbackTerminals) {
+            if (!TerminalProblem(fallback).empty()) continue;
+            fallbackNote = std::string("make_tvr: the terminal type \"") + term + "\" has no terminfo entry here; " +
+                           fallback + " was used instead (Debian's ncurses-term package has more entries)\n";
+            term = fallback;
+            problem.clear();
+            break;
+        }
+    }
     if (!problem.empty()) Refuse(problem);
     if (tcgetattr(STDIN_FILENO, &UserTermios) != 0) Refuse("cannot read the terminal's settings");
 
@@ -488,6 +504,9 @@ void PowerOn() {
     ResetConsole();
     ResetRuntime();
     ResetGraphics();
+    ResetStatusText();
+    // Said once, after the terminal is back.
+    OweConsoleText(fallbackNote);
     AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWait, TerminalNow, TerminalCanShowGraphics, TerminalBell,
                             TerminalRestore, TerminalExit});
 }

@@ -6,11 +6,13 @@
 
 #include "terminal_internal.h"
 
-std::string TerminalProblem(const char* term) {
+std::string TerminalProblem(const char* term, bool* entryMissing) {
+    if (entryMissing) *entryMissing = false;
     if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal cannot be driven";
     std::string name = term;
     int status = 0;
     if (setupterm(term, 1, &status) != OK) {
+        if (entryMissing) *entryMissing = status == 0;
         if (status == -1) return "no terminal descriptions (terminfo) are installed";
         return "the terminal type \"" + name + "\" is unknown (TERM names no terminfo entry)";
     }

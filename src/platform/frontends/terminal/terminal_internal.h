@@ -8,8 +8,14 @@
 void WriteAll(int fd, const char* bytes, size_t length);
 
 // Why the terminal named term cannot be driven, or "" when it can. Looks the
-// type up without touching the terminal.
-std::string TerminalProblem(const char* term);
+// type up without touching the terminal. entryMissing, when given, tells
+// whether the reason is that the terminfo database has no entry of that name.
+std::string TerminalProblem(const char* term, bool* entryMissing = nullptr);
+
+// What stands in for a terminal type whose terminfo entry is missing (common
+// over ssh for xterm-kitty, foot, alacritty, wezterm): the first of these
+// that can be driven. They describe ANSI terminals, which all of those are.
+inline constexpr const char* FallbackTerminals[] = {"xterm-256color", "xterm", "ansi"};
 
 // Control strings of the terminal's type, "" when it has none (padding
 // removed, so they can be written as they are).

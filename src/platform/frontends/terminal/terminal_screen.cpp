@@ -20,10 +20,12 @@
 #include <chafa.h>
 
 #include "cp437.h"
+#include "eight_colors.h"
 #include "platform/machine/bios.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
+#include "platform/status_text.h"
 #include "terminal_internal.h"
 #include "view.h"
 
@@ -68,6 +70,7 @@ struct ScreenState {
     ChafaTermInfo* TermInfo = nullptr;
     bool GraphicsValid = false;
     uint32_t GraphicsChange = 0;
+    uint32_t StatusChange = 0;
     GraphicsFocus Focus{};
     bool ImagesShown = false;
     std::vector<uint8_t> Pixels;
@@ -301,7 +304,11 @@ struct Palette {
 
 Palette CurrentPalette() {
     Palette palette;
-    for (int i = 0; i < 16; ++i) DisplayedColor(static_cast<uint8_t>(i), palette.Rgb[i]);
+    for (int i = 0; i < 16; ++i) {
+        DisplayedColor(static_cast<uint8_t>(i), palette.Rgb[i]);
+        // With eight colours the choice among them is made here, by hue.
+        if (Screen.Depth == ColorDepth::Eight) EightColorRgb(NearestOfEightColors(palette.Rgb[i]), palette.Rgb[i]);
+    }
     return palette;
 }
 
@@ -332,6 +339,9 @@ void FillPixels(const GraphicsView& view, int width, int height, int scaleX, int
 }
 
 void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
+    // What the program says it is doing comes first; the view's geometry
+    // follows where there is room.
+    std::string status = StatusText().empty() ? "" : " " + StatusText() + "  |";
     char line[160];
     int used = std::snprintf(line, sizeof line, " Graphics 640x480");
     if (view.Width < ScreenWidth || view.Height < ScreenHeight)
@@ -340,7 +350,7 @@ void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
     if (focus.Valid)
         std::snprintf(line + used, sizeof line - used, ", frame (%d,%d)-(%d,%d)", focus.X1, focus.Y1, focus.X2,
                       focus.Y2);
-    std::string text = line;
+    std::string text = status + line;
     text.resize(static_cast<size_t>(COLS), ' ');
     PutText(LINES - 1, 0, text, A_REVERSE);
 }
@@ -494,9 +504,12 @@ void PresentGraphics() {
     GraphicsFocus focus = LastOutline();
     bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 &&
                      focus.Y1 == Screen.Focus.Y1 && focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
-    if (Screen.GraphicsValid && Vga.ChangeCount == Screen.GraphicsChange && sameFocus) return;
+    if (Screen.GraphicsValid && Vga.ChangeCount == Screen.GraphicsChange && sameFocus &&
+        StatusTextChanges() == Screen.StatusChange)
+        return;
     Screen.GraphicsValid = true;
     Screen.GraphicsChange = Vga.ChangeCount;
+    Screen.StatusChange = StatusTextChanges();
     Screen.Focus = focus;
     int rows = LINES - 1;  // the last line tells what is shown
     int cellWidth = 0, cellHeight = 0;

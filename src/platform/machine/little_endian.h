@@ -1,0 +1,10 @@
+// Words in memory and in files as the PC keeps them: low byte first.
+#pragma once
+#include <cstdint>
+
+inline uint16_t ReadLittleEndian16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)); }
+
+inline void WriteLittleEndian16(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value & 0xFF);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
