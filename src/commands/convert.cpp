@@ -192,10 +192,11 @@ std::string RecordName(const ConversionSettingsRecord& s) {
 }  // namespace
 
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
-    CLI::App* command = app.add_subcommand(
-        "convert",
-        "Convert a sprite sheet (PCX or PNG) into an animation file, with the settings of make_tvr.cfg and the "
-        "options below; byte for byte the file the interactive conversion writes");
+    CLI::App* command = app.add_subcommand("convert", "Convert a sprite sheet (PCX or PNG) without the menu");
+    command->footer(
+        "The settings start from --config, else make_tvr.cfg in the current directory, else zero; the\n"
+        "options override them. Numbers as in the menu: decimal, or hexadecimal after $. The file is\n"
+        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.");
     command->add_option("PICTURE", o.Picture,
                         "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
         ->type_name("");
