@@ -10,6 +10,7 @@
 
 #include "commands/convert_core.h"
 #include "formats/sheet.h"
+#include "platform/runtime/host_files.h"
 #include "platform/runtime/runtime.h"
 #include "settings/field_editor.h"
 #include "settings/settings_file.h"
@@ -145,7 +146,7 @@ int Fail(const std::string& file, const std::string& what) {
 
 std::string ErrnoWords(int error) {
     if (error == EFBIG) return "too large for a sprite sheet";
-    return std::strerror(error);
+    return HostErrorText(error);
 }
 
 // The picture's path with its extension replaced by .tvr.
@@ -247,11 +248,11 @@ int Convert(const ConvertOptions& o) {
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
     std::string configPath = o.Config.empty() ? DosPath(SettingsFileName) : o.Config;
-    if (!o.Config.empty() || HostFileExists(configPath)) {
-        std::string bytes;
-        int error = ReadHostFile(configPath, MaxPictureBytes, bytes);
+    if (!o.Config.empty() || HostPathExists(configPath)) {
+        std::vector<uint8_t> bytes;
+        int error = ReadHostFile(configPath, bytes, MaxPictureBytes);
         if (error != 0) return Fail(configPath, "cannot read the settings: " + ErrnoWords(error));
-        ApplySettingsImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), settings);
+        ApplySettingsImage(bytes, settings);
     }
     ApplyOverrides(o, settings);
     ConvertSpacing spacing;
@@ -280,37 +281,35 @@ int Convert(const ConvertOptions& o) {
     const bool asStream = toStandardOutput || HostPathIsStream(outputPath);
 
     // Nothing is read or taken while the output is not ours to write.
-    if (!asStream && !o.Force && HostFileExists(outputPath))
+    if (!asStream && !o.Force && HostPathExists(outputPath))
         return Fail(outputPath, "already exists; give -f (--force) to replace it");
     if (!asStream && SameHostFile(outputPath, picturePath))
         return Fail(outputPath, "is the picture itself; name another output with -o");
 
     formats::Palette16 palette = formats::StandardVgaPalette;
     if (!o.Palette.empty()) {
-        std::string bytes;
-        int error = ReadHostFile(o.Palette, MaxPictureBytes, bytes);
+        std::vector<uint8_t> bytes;
+        int error = ReadHostFile(o.Palette, bytes, MaxPictureBytes);
         if (error != 0) return Fail(o.Palette, "cannot read the palette: " + ErrnoWords(error));
-        auto read = formats::ReadPalette16(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        auto read = formats::ReadPalette16(bytes);
         if (!read) return Fail(o.Palette, read.Error);
         palette = read.Value;
     }
 
-    std::string picture;
-    int error = ReadHostFile(picturePath, MaxPictureBytes, picture);
+    std::vector<uint8_t> picture;
+    int error = ReadHostFile(picturePath, picture, MaxPictureBytes);
     if (error != 0) return Fail(picturePath, "cannot read the picture: " + ErrnoWords(error));
-    auto converted = ConvertToBytes(
-        settings, std::span(reinterpret_cast<const uint8_t*>(picture.data()), picture.size()), spacing, palette);
+    auto converted = ConvertToBytes(settings, picture, spacing, palette);
     if (!converted) return Fail(picturePath, converted.Error);
 
     const std::vector<uint8_t>& bytes = converted.Value;
-    error = asStream ? WriteHostStream(outputPath, bytes.data(), bytes.size())
-                     : WriteFileSafely(outputPath, bytes.data(), bytes.size());
+    error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
     if (error != 0) return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + ErrnoWords(error));
 
     if (o.SaveConfig) {
         const auto image = SettingsImage(settings);
         std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
-        error = WriteFileSafely(savedPath, image.data(), image.size());
+        error = ReplaceHostFile(savedPath, image);
         if (error != 0) return Fail(savedPath, "cannot save the settings: " + ErrnoWords(error));
     }
     return 0;

@@ -472,5 +472,5 @@ TEST(ConvertCommandLine, UnusablePicturesAreRefusedInOneLine) {
     ScratchDirectory scratch;
     CommandRun missing = MakeTvr({"convert", "nowhere.pcx"});
     EXPECT_EQ(missing.ExitCode, 1);
-    EXPECT_EQ(missing.Stderr, "make_tvr: nowhere.pcx: cannot read the picture: No such file or directory\n");
+    EXPECT_EQ(missing.Stderr, "make_tvr: nowhere.pcx: cannot read the picture: no such file or directory\n");
 }

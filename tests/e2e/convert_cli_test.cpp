@@ -147,7 +147,7 @@ TEST(ConvertCli, FullDiskLeavesTheOldFileWhole) {
         EXPECT_TRUE(ExitedWith(result.Status, 1)) << DescribeStatus(result.Status) << "\n" << result.Stderr;
         std::string file = std::string(what) == "settings" ? "make_tvr.cfg" : "HERO.tvr";
         EXPECT_EQ(result.Stderr.find("make_tvr: " + file + ": "), 0u) << result.Stderr;
-        EXPECT_NE(result.Stderr.find("No space left on device"), std::string::npos) << result.Stderr;
+        EXPECT_NE(result.Stderr.find("no space left on the device"), std::string::npos) << result.Stderr;
         EXPECT_EQ(ReadFile(run.Path("HERO.tvr")), old);
         EXPECT_EQ(ReadFile(run.Path("make_tvr.cfg")), settings);
         EXPECT_EQ(run.Files(), (std::set<std::string>{"HERO.PCX", "HERO.tvr", "make_tvr.cfg", "filler"}))

@@ -43,26 +43,6 @@ size_t BlockReadSome(DosFile& file, void* buffer, size_t count);
 void BlockWrite(DosFile& file, const void* buffer, size_t count);  // short write: 101
 void CloseFile(DosFile& file);
 
-// Replaces the file at a host path (no DOS lookup; a symbolic link is
-// followed) with count bytes: written to a new file in the same directory,
-// flushed to the disk, renamed over the old one, the directory flushed. The
-// new file has the old one's mode, or a new file's. Gives 0, or the errno of
-// what failed, the old file then whole and nothing of the new one left.
-int WriteFileSafely(const std::string& path, const void* bytes, size_t count);
-
-// Whole files at host paths, for the command line. Each gives 0 or an errno.
-// More than limit bytes are refused with EFBIG (a file before it is read), a
-// directory with EISDIR; a device or a pipe is read to its end.
-int ReadHostFile(const std::string& path, size_t limit, std::string& bytes);
-bool HostFileExists(const std::string& path);
-// Whether two paths name one file (the same inode).
-bool SameHostFile(const std::string& a, const std::string& b);
-// Whether path names a device or a FIFO (/dev/null, /dev/stdout, a pipe):
-// written as a stream, not replaced.
-bool HostPathIsStream(const std::string& path);
-// The bytes to such a path, or to standard output for "-", as they come.
-int WriteHostStream(const std::string& path, const void* bytes, size_t count);
-
 // A heap block; the error stop with 203 when none can be had. The heap is
 // a budget of DefaultHeapLimit bytes (far more than a conversion needs), so a
 // runaway request ends in 203 instead of exhausting the host.
