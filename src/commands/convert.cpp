@@ -149,6 +149,11 @@ std::string ErrnoWords(int error) {
     return HostErrorText(error);
 }
 
+std::string WriteErrorWords(int error) {
+    if (error == EFBIG) return "the file size limit does not leave room for it";
+    return HostErrorText(error);
+}
+
 // The picture's path with its extension replaced by .tvr.
 std::string BesidePicture(const std::string& picture) {
     size_t slash = picture.rfind('/');
@@ -304,13 +309,13 @@ int Convert(const ConvertOptions& o) {
 
     const std::vector<uint8_t>& bytes = converted.Value;
     error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
-    if (error != 0) return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + ErrnoWords(error));
+    if (error != 0) return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
 
     if (o.SaveConfig) {
         const auto image = SettingsImage(settings);
         std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
         error = ReplaceHostFile(savedPath, image);
-        if (error != 0) return Fail(savedPath, "cannot save the settings: " + ErrnoWords(error));
+        if (error != 0) return Fail(savedPath, "cannot save the settings: " + WriteErrorWords(error));
     }
     return 0;
 }

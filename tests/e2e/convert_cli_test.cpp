@@ -155,6 +155,21 @@ TEST(ConvertCli, FullDiskLeavesTheOldFileWhole) {
     }
 }
 
+// A file size limit (ulimit -f) stands in for a full disk anywhere: the
+// write fails, the old file stays whole, the process is not killed.
+TEST(ConvertCli, FileSizeLimitLeavesTheOldFileWhole) {
+    ConvertRun run;
+    run.Sample();
+    const std::string old(3000, 'o');
+    WriteFile(run.Path("HERO.tvr"), old);
+    std::string command = "ulimit -f 4 && exec '" MAKE_TVR_BINARY "' convert -f";
+    PlainRun result = RunWithoutTerminal({{"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}, run.Dir.Path, "", ""});
+    EXPECT_TRUE(ExitedWith(result.Status, 1)) << DescribeStatus(result.Status) << "\n" << result.Stderr;
+    EXPECT_EQ(result.Stderr, "make_tvr: HERO.tvr: cannot write: the file size limit does not leave room for it\n");
+    EXPECT_EQ(ReadFile(run.Path("HERO.tvr")), old);
+    EXPECT_EQ(run.Files(), (std::set<std::string>{"HERO.PCX", "HERO.tvr", "make_tvr.cfg"}));
+}
+
 // Memory runs out while the frames are taken (1000 frames of 32006 bytes
 // in 40 MB of address space): one line, exit 1, the old file whole, never
 // the runtime's error screen or an abort.

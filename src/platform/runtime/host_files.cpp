@@ -1,6 +1,7 @@
 #include "platform/runtime/host_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +31,24 @@ std::string LastComponentOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// While it lives, a write beyond the file size limit (ulimit -f) fails with
+// EFBIG instead of ending the process by SIGXFSZ, so the caller can clean up
+// and say so.
+struct FileSizeSignalIgnored {
+    struct sigaction Saved {};
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &Saved);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &Saved, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+};
+
 int WriteAllBytes(int fd, const uint8_t* bytes, size_t count) {
+    FileSizeSignalIgnored quiet;
     while (count > 0) {
         ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR) continue;
