@@ -203,8 +203,9 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         "The settings start from --config, else make_tvr.cfg in the current directory, else zero; the\n"
         "options override them. Numbers as in the menu: decimal, or hexadecimal after $. The file is\n"
         "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.");
-    command->add_option("PICTURE", o.Picture,
-                        "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+    command
+        ->add_option("PICTURE", o.Picture,
+                     "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
         ->type_name("FILE");
@@ -226,7 +227,8 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none")
         ->check(CLI::IsMember({"all", "frames", "none"}))
         ->type_name("HEADER");
-    command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")->check(GapValidator())
+    command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")
+        ->check(GapValidator())
         ->type_name("N");
     command->add_option("--wait-gap", o.WaitGap, "WAIT GAP of the file header (0-255)")
         ->check(GapValidator())
@@ -234,12 +236,14 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->add_option("--spacing", o.Spacing, "Pixels between neighbouring frames (default 0,0)")
         ->check(SpacingValidator())
         ->type_name("X,Y");
-    command->add_option("--palette", o.Palette,
-                        "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
-                        "(default the standard VGA colours)")
+    command
+        ->add_option("--palette", o.Palette,
+                     "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
+                     "(default the standard VGA colours)")
         ->type_name("FILE");
-    command->add_option("-o,--output", o.Output,
-                        "The animation file (default the picture's name with .tvr; - for standard output)")
+    command
+        ->add_option("-o,--output", o.Output,
+                     "The animation file (default the picture's name with .tvr; - for standard output)")
         ->type_name("FILE");
     command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
     command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");
@@ -309,7 +313,8 @@ int Convert(const ConvertOptions& o) {
 
     const std::vector<uint8_t>& bytes = converted.Value;
     error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
-    if (error != 0) return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
+    if (error != 0)
+        return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
 
     if (o.SaveConfig) {
         const auto image = SettingsImage(settings);

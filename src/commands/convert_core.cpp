@@ -25,8 +25,7 @@ std::string GridProblem(const ConversionSettingsRecord& s) {
     int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
     if (frames > FrameTableSlots)
         return "the grid of " + std::to_string(s.XNumber) + "x" + std::to_string(s.YNumber) + " makes " +
-               std::to_string(frames) + " frames; an animation file holds at most " +
-               std::to_string(FrameTableSlots);
+               std::to_string(frames) + " frames; an animation file holds at most " + std::to_string(FrameTableSlots);
     // The block size the capture computes: ImageSize (1, 1, XSize, YSize).
     uint32_t bytes = ImageBytes(std::abs(s.XSize - 1) + 1, std::abs(s.YSize - 1) + 1);
     if (frames > 0 && bytes > MaxBlockBytes)
@@ -66,8 +65,10 @@ std::string EngineStopReason(int code) {
     const std::string& owed = OwedConsoleText();
     size_t lineEnd = owed.find('\n');
     std::string detail;
-    if (lineEnd != std::string::npos && owed.compare(0, 14, "Runtime error ") == 0) detail = owed.substr(lineEnd + 1);
-    else detail = owed;
+    if (lineEnd != std::string::npos && owed.compare(0, 14, "Runtime error ") == 0)
+        detail = owed.substr(lineEnd + 1);
+    else
+        detail = owed;
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
     size_t nextLine = detail.find('\n');
     if (nextLine != std::string::npos) detail.resize(nextLine);

@@ -59,7 +59,8 @@ std::vector<uint8_t> Picture(uint16_t bytesPerLine, int width, int height) {
     std::vector<uint8_t> decoded;
     for (int row = 0; row < height; ++row)
         for (int plane = 0; plane < 4; ++plane)
-            for (int b = 0; b < bytesPerLine; ++b) decoded.push_back(static_cast<uint8_t>(row * 3 + b * 5 + plane * 71));
+            for (int b = 0; b < bytesPerLine; ++b)
+                decoded.push_back(static_cast<uint8_t>(row * 3 + b * 5 + plane * 71));
     return Concat(PcxHeader(bytesPerLine, width, height), PcxEncode(decoded));
 }
 
@@ -165,7 +166,7 @@ TEST(ConvertBothPaths, OptionsStandInForTheSettingsFile) {
     ASSERT_EQ(std::rename("SHEET.PCX", "picture.pcx"), 0);
 
     CommandRun run = MakeTvr({"convert", "picture.pcx", "--origin", "-5,7", "--frame", "$21x-3", "--grid", "3X2",
-                          "--position", "100,-$14", "--header", "frames"});
+                              "--position", "100,-$14", "--header", "frames"});
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_TRUE(ReadWholeFile("picture.tvr") == interactive);
     EXPECT_FALSE(FileIsThere("make_tvr.cfg"));
@@ -225,9 +226,9 @@ std::vector<uint8_t> TrueColorPng(const formats::Sheet& sheet, bool alpha) {
         samples.insert(samples.end(), {color.R, color.G, color.B});
         if (alpha) samples.push_back(number == 0 ? 0 : 255);
     }
-    return png_builder::EncodePng(png_builder::PngSpec(
-        static_cast<uint32_t>(sheet.Width), static_cast<uint32_t>(sheet.Height), 8,
-        alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR, samples));
+    return png_builder::EncodePng(
+        png_builder::PngSpec(static_cast<uint32_t>(sheet.Width), static_cast<uint32_t>(sheet.Height), 8,
+                             alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR, samples));
 }
 
 std::vector<uint8_t> Bytes(const formats::Result<std::vector<uint8_t>>& result) {
@@ -250,8 +251,8 @@ TEST(ConvertPng, EveryKindOfSheetGivesThePcxSheetsFile) {
 
     std::vector<uint16_t> greySamples;
     for (uint8_t number : grey.Pixels) greySamples.push_back(standard.Palette[number].R);
-    const std::vector<uint8_t> greyPng = png_builder::EncodePng(
-        png_builder::PngSpec(640, 480, 8, SPNG_COLOR_TYPE_GRAYSCALE, greySamples));
+    const std::vector<uint8_t> greyPng =
+        png_builder::EncodePng(png_builder::PngSpec(640, 480, 8, SPNG_COLOR_TYPE_GRAYSCALE, greySamples));
 
     // Indexed, but using entries past 15: the colours decide.
     std::vector<std::array<uint8_t, 3>> widePalette(40, std::array<uint8_t, 3>{1, 2, 3});
@@ -259,8 +260,8 @@ TEST(ConvertPng, EveryKindOfSheetGivesThePcxSheetsFile) {
     for (size_t i = 0; i < 16; ++i)
         widePalette[20 + i] = {standard.Palette[i].R, standard.Palette[i].G, standard.Palette[i].B};
     for (uint8_t number : standard.Pixels) wideIndices.push_back(static_cast<uint16_t>(20 + number));
-    const std::vector<uint8_t> widePng = png_builder::EncodePng(
-        png_builder::PngSpec(640, 480, 8, SPNG_COLOR_TYPE_INDEXED, wideIndices, widePalette));
+    const std::vector<uint8_t> widePng =
+        png_builder::EncodePng(png_builder::PngSpec(640, 480, 8, SPNG_COLOR_TYPE_INDEXED, wideIndices, widePalette));
 
     // The palette file for a PNG of colours drawn with the odd palette.
     WriteWholeFile("odd-palette.pcx", Bytes(formats::WritePcx16(odd)));
@@ -280,8 +281,8 @@ TEST(ConvertPng, EveryKindOfSheetGivesThePcxSheetsFile) {
         {"grey", &grey, greyPng, nullptr},
         {"RGB in a palette named by --palette", &odd, TrueColorPng(odd, false), "odd-palette.pcx"},
     };
-    const std::vector<std::string> grid = {"--origin", "3,2", "--frame", "17x9", "--grid", "11x8",
-                                           "--header", "all", "--position", "50,60"};
+    const std::vector<std::string> grid = {"--origin", "3,2",      "--frame", "17x9",       "--grid",
+                                           "11x8",     "--header", "all",     "--position", "50,60"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         WriteWholeFile("sheet.pcx", Bytes(formats::WritePcx16(*c.Sheet)));
@@ -385,8 +386,8 @@ TEST(ConvertCommandLine, NumbersAreReadAsTheMenuReadsThem) {
     WriteWholeFile("make_tvr.cfg", Image(old));
     WriteWholeFile("sheet.pcx", Picture(80, 640, 480));
     CommandRun run = MakeTvr({"convert", "sheet.pcx", "--name", "XY", "--origin", "-$10,$FFFF", "--frame", " +12x-3",
-                          "--grid", "$2x1", "--position", "-32768,32767", "--header", "all", "--time-gap", "$fF",
-                          "--wait-gap", "007", "--save-config"});
+                              "--grid", "$2x1", "--position", "-32768,32767", "--header", "all", "--time-gap", "$fF",
+                              "--wait-gap", "007", "--save-config"});
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     // The name's stale characters stay, as the menu leaves them.
     EXPECT_EQ(Hex(ReadWholeFile("make_tvr.cfg")),
@@ -450,7 +451,8 @@ TEST(ConvertCommandLine, UnusablePicturesAreRefusedInOneLine) {
     const Case cases[] = {
         {"an 8-bit PCX", eightBit, {"8-bit", "PNG"}},
         {"a PCX cut short", cut, {"scan lines"}},
-        {"a PNG too wide", png_builder::EncodePng(png_builder::PngSpec(641, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR, wide)),
+        {"a PNG too wide",
+         png_builder::EncodePng(png_builder::PngSpec(641, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR, wide)),
          {"641x1"}},
         {"a colour outside the palette",
          png_builder::EncodePng(png_builder::PngSpec(4, 3, 8, SPNG_COLOR_TYPE_TRUECOLOR, offPalette)),

@@ -184,7 +184,8 @@ TEST(ConvertCli, MemoryRunningOutIsAFailureInOneLine) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         std::string command = "ulimit -v " + std::to_string(megabytes * 1024) +
                               " && exec '" MAKE_TVR_BINARY "' convert -f --grid 40x25 --frame 400x160";
-        PlainRun result = RunWithoutTerminal({{"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}, run.Dir.Path, "", ""});
+        PlainRun result =
+            RunWithoutTerminal({{"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}, run.Dir.Path, "", ""});
         EXPECT_TRUE(ExitedWith(result.Status, 1)) << DescribeStatus(result.Status) << "\n" << result.Stderr;
         EXPECT_EQ(result.Stderr.find("make_tvr: "), 0u) << result.Stderr;
         EXPECT_NE(result.Stderr.find("out of memory"), std::string::npos) << result.Stderr;
