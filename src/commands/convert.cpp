@@ -183,8 +183,9 @@ void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
     if (!o.Grid.empty()) ReadPair(o.Grid, "xX", "COLSxROWS", s.XNumber, s.YNumber, why);
     if (!o.Position.empty()) ReadPair(o.Position, ",", "X,Y", s.XCoord, s.YCoord, why);
     if (!o.Header.empty()) {
+        // As the menu sets them: with the file header on, ENABLE HEADER is too.
         s.EnableAllHeader = o.Header == "all" ? 1 : 0;
-        s.EnableHeader = o.Header == "frames" ? 1 : 0;
+        s.EnableHeader = o.Header == "none" ? 0 : 1;
     }
     if (!o.TimeGap.empty()) ReadGap(o.TimeGap, s.TimeGap, why);
     if (!o.WaitGap.empty()) ReadGap(o.WaitGap, s.WaitGap, why);

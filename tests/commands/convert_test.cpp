@@ -391,7 +391,7 @@ TEST(ConvertCommandLine, NumbersAreReadAsTheMenuReadsThem) {
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     // The name's stale characters stay, as the menu leaves them.
     EXPECT_EQ(Hex(ReadWholeFile("make_tvr.cfg")),
-              "02 58 59 43 44 45 46 47 48 F0 FF FF FF 0C 00 FD FF 00 80 FF 7F 02 00 01 00 01 00 FF 07");
+              "02 58 59 43 44 45 46 47 48 F0 FF FF FF 0C 00 FD FF 00 80 FF 7F 02 00 01 00 01 01 FF 07");
     EXPECT_TRUE(FileIsThere("sheet.tvr"));
     EXPECT_FALSE(FileIsThere("XY.tvr")) << "a picture named on the command line names the output";
 }
