@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/frontends/terminal/cp437.h"
+#include "platform/frontends/cp437.h"
 #include "platform/frontends/terminal/keys.h"
 
 namespace {

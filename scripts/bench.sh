@@ -3,7 +3,8 @@
 # and the terminal front end (options are passed to both, e.g.
 # --benchmark_filter=LoadPcx), then the whole program under a
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
-# and with sixel images (PROBE=0 skips that part).
+# and with sixel images, and in its window on a virtual X server (PROBE=0
+# skips that part).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
@@ -20,4 +21,8 @@ if [ "${PROBE:-1}" != 0 ]; then
   echo "== latency_probe"
   "$dir"/bench/latency_probe
   "$dir"/bench/latency_probe --sixel
+  if [ -x "$dir"/bench/window_probe ]; then
+    echo "== window_probe"
+    tests/platform/frontends/window/with_display.sh "$dir"/bench/window_probe
+  fi
 fi

@@ -31,6 +31,7 @@ for target in "$root"/build-fuzz/fuzz/*_fuzz; do
   # Longer inputs where the decoder reads its file in blocks.
   max_len=4096
   [ "$name" = pcx ] && max_len=24000
+  [ "$name" = font ] && max_len=12000
   log=$scratch/$name.log
   if ! "$target" "$corpus"/* >"$log" 2>&1; then
     echo "fuzz $name: a seed input fails:"; tail -40 "$log"; failed=$((failed + 1)); continue

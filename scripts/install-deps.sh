@@ -2,17 +2,23 @@
 # Installs the Debian packages that are missing, and only those:
 #   scripts/install-deps.sh run    what building and running make_tvr needs (the default)
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
-#                                  libvterm, clang with its fuzzing runtime
+#                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   libncurses-dev libchafa-dev libglib2.0-dev libspng-dev libcli11-dev nlohmann-json3-dev
   # terminfo entries of the common terminals (foot, alacritty, kitty, ...)
   ncurses-term
+  # make_tvr --window: SDL2, zlib for gzip'd console fonts, and console-data
+  # for its code page 437 font (/usr/share/consolefonts/default8x16.psf.gz)
+  libsdl2-dev zlib1g-dev console-data
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   clang libclang-rt-dev
+  # the window's tests: a virtual X server, keys typed through it, Xlib for
+  # a close, a window manager to grant full screen
+  xvfb xdotool libx11-dev openbox
 )
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;

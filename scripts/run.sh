@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds make_tvr (without the tests, so only what building and running needs is
-# installed) and starts it on the bundled sample sprite sheet in build/demo.
+# installed) and starts it on the bundled sample sprite sheet in build/demo;
+# its arguments go to make_tvr (./scripts/run.sh --window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh run
@@ -14,4 +15,4 @@ cd build/demo
 if [ ! -e HERO.PCX ] || [ ! -e make_tvr.cfg ]; then
   ../make_sample
 fi
-exec ../make_tvr
+exec ../make_tvr "$@"

@@ -5,6 +5,9 @@
 #include "app/driver.h"
 #include "commands/command_line.h"
 #include "platform/frontend.h"
+#ifdef MAKE_TVR_WINDOW
+#include "platform/frontends/window/window.h"
+#endif
 
 int main(int argc, char** argv) {
     if (argc > 1) {
@@ -13,9 +16,13 @@ int main(int argc, char** argv) {
             case InteractiveRequest::None:
                 return outcome.ExitCode;
             case InteractiveRequest::Window:
-                // The window front end attaches here once it is built.
-                std::fprintf(stderr, "make_tvr: this build has no window of its own\n");
+#ifdef MAKE_TVR_WINDOW
+                PowerOnWindow();
+                RunProgram();
+#else
+                std::fprintf(stderr, "make_tvr: this build has no window of its own (it was built without SDL2)\n");
                 return 1;
+#endif
             case InteractiveRequest::Terminal:
                 break;
         }

@@ -5,47 +5,13 @@
 #pragma once
 #include <cstdint>
 
-enum class NamedKey : uint8_t {
-    None,  // a key the PC keyboard has no counterpart for
-    Up,
-    Down,
-    Left,
-    Right,
-    Home,
-    End,
-    PageUp,
-    PageDown,
-    Insert,
-    Delete,
-    Enter,   // keypad Enter
-    Backspace,
-    BackTab,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-};
+#include "platform/frontends/pc_keys.h"
 
 // One report of the terminal library.
 struct TerminalInput {
     bool Named;           // Key is valid, else Character
     NamedKey Key;
     char32_t Character;  // Unicode; control characters as themselves
-};
-
-// What a report means for the PC.
-struct PcKeyEvent {
-    enum Kind : uint8_t { Key, Break } Type;
-    uint8_t Character;
-    uint8_t ScanCode;
 };
 
 // Esc followed at once by a character is how terminals send Alt with that

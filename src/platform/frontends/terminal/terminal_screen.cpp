@@ -19,7 +19,7 @@
 
 #include <chafa.h>
 
-#include "cp437.h"
+#include "platform/frontends/cp437.h"
 #include "eight_colors.h"
 #include "platform/machine/bios.h"
 #include "platform/graphics/graphics.h"

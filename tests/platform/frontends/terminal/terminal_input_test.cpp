@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/terminal/cp437.h"
+#include "platform/frontends/cp437.h"
 #include "platform/frontends/terminal/keys.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "cp437.h"
+#include "platform/frontends/cp437.h"
 
 namespace {
 

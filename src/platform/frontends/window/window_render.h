@@ -1,0 +1,53 @@
+// What the window shows, drawn from the emulated machine into 32-bit pixels
+// (0xAARRGGBB): the text page through the font in the 16 PC colours, or the
+// 640x480 planes through the palette and colour registers. No SDL here.
+#pragma once
+#include <cstdint>
+
+#include "psf_font.h"
+
+inline constexpr int TextScreenWidth = 640;   // 80 cells of 8 pixels
+inline constexpr int TextScreenHeight = 400;  // 25 cells of 16 pixels
+inline constexpr int GraphicsScreenWidth = 640;
+inline constexpr int GraphicsScreenHeight = 480;
+
+// The 16 colours of the text screen: the colour registers the BIOS loads
+// for the palette of the text mode.
+extern const uint32_t TextColors[16];
+
+// The hardware cursor as drawn: a block of scan lines in the cursor's cell,
+// in the cell's foreground colour.
+struct CursorLook {
+    bool Shown;
+    int Row, Column;          // 0-based
+    int FirstLine, LastLine;  // scan lines 0-15 of the cell
+};
+
+// The display's blink: the cursor is on 8 frames of every 16, blinking
+// characters (attribute bit 7) show their foreground 16 frames of every 32.
+struct BlinkPhase {
+    bool CursorOn;
+    bool TextOn;
+    bool operator==(const BlinkPhase&) const = default;
+};
+BlinkPhase BlinkPhaseAt(int64_t now);
+// The next time after now at which either half of the phase changes.
+int64_t NextBlinkChange(int64_t now);
+
+// The cursor as the BIOS state and the phase say. A shape outside the
+// 16-line cell shows as the usual underline (lines 14-15).
+CursorLook CursorFromBios(const BlinkPhase& phase);
+
+// Whether any cell would look different in the other text blink phase.
+bool TextHasBlink(const uint8_t* textMemory);
+
+// One cell (0-based row and column) of the page into its place in pixels.
+void DrawTextCell(const PcFont& font, const uint8_t* textMemory, const CursorLook& cursor, bool textBlinkOn, int row,
+                  int column, uint32_t* pixels);
+
+// The 80x25 page into TextScreenWidth x TextScreenHeight pixels.
+void DrawTextScreen(const PcFont& font, const uint8_t* textMemory, const CursorLook& cursor, bool textBlinkOn,
+                    uint32_t* pixels);
+
+// The graphics screen into GraphicsScreenWidth x GraphicsScreenHeight pixels.
+void DrawGraphicsScreen(uint32_t* pixels);

@@ -1,0 +1,205 @@
+// make_tvr --window as a user runs it: a real window on the X server, keys
+// typed through the X server (xdotool), the file and the exit code out.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/screen_grid.h"
+#include "x_client.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Pause(int ms) {
+    timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+// The output of a shell command, trailing white space dropped.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        pclose(pipe);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+struct WindowProgram {
+    std::string Dir;
+    pid_t Pid = -1;
+    std::string StderrPath;
+
+    explicit WindowProgram(const std::string& dir) : Dir(dir), StderrPath(dir + "/.stderr") {}
+    ~WindowProgram() {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+
+    // Starts make_tvr --window in Dir; without the display when asked.
+    void Start(bool withDisplay = true) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (!withDisplay && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
+            environment.push_back(entry);
+        }
+        Pid = fork();
+        ASSERT_GE(Pid, 0);
+        if (Pid == 0) {
+            if (chdir(Dir.c_str()) != 0) _exit(126);
+            int null = open("/dev/null", O_RDWR);
+            int err = open(StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(err, 2);
+            std::vector<char*> envp;
+            for (std::string& e : environment) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char* argv[] = {const_cast<char*>(MAKE_TVR_BINARY), const_cast<char*>("--window"), nullptr};
+            execve(argv[0], argv, envp.data());
+            _exit(127);
+        }
+    }
+
+    std::optional<int> WaitExit(int ms) {
+        for (int waited = 0; waited <= ms; waited += 10) {
+            int status = 0;
+            if (waitpid(Pid, &status, WNOHANG) == Pid) {
+                Pid = -1;
+                return status;
+            }
+            Pause(10);
+        }
+        return std::nullopt;
+    }
+
+    // The program's window once it is shown, focused for the keys to come.
+    std::string Window() {
+        std::string id =
+            Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr$' 2>/dev/null | head -n 1");
+        if (!id.empty()) Output("timeout 10 xdotool windowfocus --sync " + id);
+        return id;
+    }
+
+    std::string Stderr() const { return ReadText(StderrPath); }
+    std::string File(const std::string& name) const { return ReadText(Dir + "/" + name); }
+};
+
+bool Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string Describe(const std::optional<int>& status) {
+    if (!status) return "did not end in time";
+    if (WIFEXITED(*status)) return "exit code " + std::to_string(WEXITSTATUS(*status));
+    if (WIFSIGNALED(*status)) return "signal " + std::to_string(WTERMSIG(*status));
+    return "status " + std::to_string(*status);
+}
+
+bool ExitedWith(const std::optional<int>& status, int code) {
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+void Type(const std::string& keys) { Output("xdotool key --delay 15 " + keys); }
+
+std::string Repeat(const std::string& key, int count) {
+    std::string keys;
+    for (int i = 0; i < count; ++i) keys += key + " ";
+    return keys;
+}
+
+struct WindowProgramTest : testing::Test {
+    ScratchDirectory Scratch;
+    void SetUp() override { ASSERT_EQ(std::system("'" MAKE_SAMPLE_BINARY "' > /dev/null"), 0); }
+};
+
+}  // namespace
+
+TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
+    WindowProgram program(Scratch.Path);
+    program.Start();
+    std::string window = program.Window();
+    ASSERT_FALSE(window.empty()) << "no window appeared; " << program.Stderr();
+    // Any key leaves the title screen; the bar goes down to the convert
+    // item; each of the eight frames takes a key.
+    Type("x");
+    Type(Repeat("Down", 16) + "Return");
+    Pause(300);
+    EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr")) << "written only after the last frame";
+    Type(Repeat("space", 8));
+    std::optional<int> status = program.WaitExit(30000);
+    EXPECT_TRUE(ExitedWith(status, 0)) << Describe(status) << "\n" << program.Stderr();
+    EXPECT_EQ(program.File("HERO.tvr"), ReadText(SAMPLE_GOLDEN));
+    EXPECT_EQ(program.Stderr(), "");
+}
+
+// Ctrl-C in the window, and closing the window, stop the conversion at once:
+// exit code 255, "^C", no animation file.
+TEST_F(WindowProgramTest, CtrlCAndClosingTheWindowStopAtOnce) {
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "the window closed" : "Ctrl-C");
+        struct stat before;
+        ASSERT_EQ(stat("make_tvr.cfg", &before), 0);
+        Pause(20);  // so that the settings' rewrite shows in their time stamp
+        WindowProgram program(Scratch.Path);
+        program.Start();
+        std::string window = program.Window();
+        ASSERT_FALSE(window.empty()) << "no window appeared; " << program.Stderr();
+        Type("x");
+        Type(Repeat("Down", 16) + "Return");
+        // The settings are saved as the conversion starts: the frames are next.
+        for (int waited = 0; waited < 10000; waited += 20) {
+            struct stat now;
+            if (stat("make_tvr.cfg", &now) == 0 &&
+                (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
+                break;
+            Pause(20);
+        }
+        Type("space");
+        Pause(200);
+        if (close)
+            ASSERT_TRUE(AskWindowToClose(std::stoul(window)));
+        else
+            Type("ctrl+c");
+        std::optional<int> status = program.WaitExit(10000);
+        EXPECT_TRUE(ExitedWith(status, 255)) << Describe(status) << "\n" << program.Stderr();
+        EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
+        EXPECT_EQ(program.Stderr(), "^C\n");
+    }
+}
+
+TEST_F(WindowProgramTest, WithoutADisplaySaysSoAndEndsWithCode1) {
+    WindowProgram program(Scratch.Path);
+    program.Start(false);
+    std::optional<int> status = program.WaitExit(10000);
+    EXPECT_TRUE(ExitedWith(status, 1)) << Describe(status);
+    EXPECT_EQ(program.Stderr().rfind("make_tvr: --window needs a display", 0), 0u) << program.Stderr();
+    EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
+}
