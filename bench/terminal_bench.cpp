@@ -12,6 +12,7 @@
 #include "conversion/pcx_loader.h"
 #include "settings/settings_file.h"
 #include "platform/frontend.h"
+#include "platform/frontends/terminal/terminal.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"

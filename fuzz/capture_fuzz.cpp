@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/program_reset.h"
 #include "conversion/frame_capture.h"
 #include "settings/settings_file.h"
 #include "fuzz_support.h"
@@ -21,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < SettingsFileSize) return 0;
     EnterScratchDirectory();
     ScriptedPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetFrameCapture();
+    ResetProgram();
     WriteScratchFile(SettingsFileName, data, SettingsFileSize);
     FUZZ_CHECK(RunScripted(LoadSettings) == -1);
     const ConversionSettingsRecord& s = ConversionSettings;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_reset.h"
 #include "app/driver.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
@@ -44,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();
     ClearScratchDirectory();
     ScriptedPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetPcxLoader();
-    ResetFrameCapture();
+    ResetProgram();
     WriteScratchFile(SettingsFileName, data, SettingsFileSize);
     // The name the program will look for, and whether it may be used here.
     size_t nameLength = data[0] > FileNameCapacity ? FileNameCapacity : data[0];

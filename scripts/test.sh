@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
+# The layers first: it takes a second and says where a cycle crept in.
+./scripts/check-layers.sh
 jobs=$(nproc)
 ./scripts/build.sh build
 ./scripts/build.sh build-asan -DMAKE_TVR_SANITIZE=ON

@@ -1,3 +1,4 @@
+#include "app/program_reset.h"
 #include "support/bench_support.h"
 
 #include <unistd.h>
@@ -78,11 +79,8 @@ const std::string& ScratchDirectory() {
 }
 
 void StartMachine(bool graphics) {
-    ResetFrameCapture();
     ScriptedPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetPcxLoader();
+    ResetProgram();
     if (graphics) {
         int16_t driver = 0, mode = 0;
         InitGraph(driver, mode, "");

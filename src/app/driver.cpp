@@ -62,7 +62,9 @@ void RunProgram() {
         GetKey();
         Halt(0);
     }
-    if (FileExists(FileName() + ".TVR")) RunOverwriteWarning();
+    // Any spelling the writer could replace counts, not only the one the
+    // lookup of ".TVR" prefers.
+    if (DosFileExists(FileName() + ".TVR")) RunOverwriteWarning();
 
     GraphDriver = 0;
     InitGraph(GraphDriver, GraphMode, "");

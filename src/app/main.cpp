@@ -4,7 +4,7 @@
 
 #include "app/driver.h"
 #include "commands/command_line.h"
-#include "platform/frontend.h"
+#include "platform/frontends/terminal/terminal.h"
 #ifdef MAKE_TVR_WINDOW
 #include "platform/frontends/window/window.h"
 #endif

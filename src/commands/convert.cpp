@@ -123,21 +123,9 @@ CLI::Validator NameValidator() {
         "");
 }
 
-// A file name as it goes to standard error: control bytes and bytes above
-// 7Eh shown as \xNN, so a name cannot send the terminal escape sequences.
-std::string Shown(const std::string& path) {
-    std::string shown;
-    for (unsigned char c : path) {
-        if (c >= 0x20 && c < 0x7F) {
-            shown += static_cast<char>(c);
-        } else {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02X", c);
-            shown += code;
-        }
-    }
-    return shown;
-}
+// A file name as it goes to standard error: control bytes shown as \xNN,
+// so a name cannot send the terminal escape sequences.
+std::string Shown(const std::string& path) { return PrintableText(path); }
 
 int Fail(const std::string& file, const std::string& what) {
     std::fprintf(stderr, "make_tvr: %s: %s\n", Shown(file).c_str(), what.c_str());

@@ -1,6 +1,7 @@
 #include "platform/frontend.h"
 
-#include "platform/frontends/scripted/scripted.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 FrontEnd Active{};
@@ -13,9 +14,12 @@ void AttachFrontEnd(const FrontEnd& frontEnd) {
 }
 
 const FrontEnd& ActiveFrontEnd() {
-    // Code run before any power-on (a unit test that forgot it) still gets a
-    // front end that cannot hang: the scripted one.
-    if (!Attached) ScriptedPowerOn();
+    // Code run before any power-on has no screen, keyboard or clock, and a
+    // way out that returns would run on into nothing.
+    if (!Attached) {
+        std::fputs("make_tvr: the emulated PC was used before a front end was attached (no power-on)\n", stderr);
+        std::abort();
+    }
     return Active;
 }
 

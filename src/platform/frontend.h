@@ -32,13 +32,10 @@ struct FrontEnd {
 };
 
 void AttachFrontEnd(const FrontEnd& frontEnd);
+// The attached front end; with none attached, an abort that says so.
 const FrontEnd& ActiveFrontEnd();
 
 // The retrace signal: true during the first RetraceLengthNs of every frame.
 bool InRetrace(int64_t now);
 int64_t NextRetraceEdge(int64_t now);
 int64_t RetraceStartAfter(int64_t now);
-
-// Attaches the terminal front end and brings the machine to its start state.
-// Ends the process with a clear message when there is no usable terminal.
-void PowerOn();

@@ -173,38 +173,53 @@ TEST(ConversionFaultsTest, SettingsThatCannotBeWrittenLeaveTheOldFile) {
     if (!skipped.empty()) GTEST_SKIP() << "this machine cannot make these cases:" << skipped;
 }
 
-// A disk that fills while the settings go out: the error stop with 101, the
-// file holding what did fit.
+// A disk that fills while the settings go out: the error stop with 101, and
+// make_tvr.cfg as it was before (or still absent), nothing else left.
 TEST(ConversionFaultsTest, SettingsOnAFullDiskStopWith101) {
     struct Case {
         const char* name;
-        bool (*makeDiskFull)();
-        size_t fits;
+        bool (*makeDiskFull)(const std::vector<uint8_t>* old);  // the old file is written first
+        bool oldFile;
+        bool filler;  // the file that fills the disk stands beside it
+    };
+    auto sizeLimit = [](const std::vector<uint8_t>* old) {
+        if (old) WriteWholeFile(SettingsFileName, *old);
+        LimitFileSize(10);
+        return true;
+    };
+    auto fullTmpfs = [](const std::vector<uint8_t>* old) {
+        if (!EnterPrivateMounts() || !MountTmpfs(".", 8192)) return false;
+        if (old) WriteWholeFile(SettingsFileName, *old);
+        int fd = open("filler", O_WRONLY | O_CREAT, 0644);
+        std::vector<uint8_t> block(4096, 0x55);
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+        return true;
     };
     const Case cases[] = {
-        {"file size limit of 10 bytes", [] {
-             LimitFileSize(10);
-             return true;
-         }, 10},
-        {"tmpfs without a free block", [] {
-             if (!EnterPrivateMounts() || !MountTmpfs(".", 4096)) return false;
-             WriteWholeFile("filler", std::vector<uint8_t>(4096, 0x55));
-             return true;
-         }, 0},
+        {"file size limit of 10 bytes", sizeLimit, false, false},
+        {"file size limit of 10 bytes, old file", sizeLimit, true, false},
+        {"tmpfs without a free block", fullTmpfs, false, true},
+        {"tmpfs without a free block, old file", fullTmpfs, true, true},
     };
+    const std::vector<uint8_t> oldRecord(SettingsFileSize, 0x07);
     std::string skipped;
     ScratchDirectory report;  // outside the small disk
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDirectory scratch;
         int code = RunInChild([&] {
-            if (!c.makeDiskFull()) return 77;
+            if (!c.makeDiskFull(c.oldFile ? &oldRecord : nullptr)) return 77;
             StartMachine(false);
             SetFileName("HERO");
             ConversionSettings.XSize = 32;
             int stop = RunScripted(SaveSettings);
             LimitFileSize(SIZE_MAX);
-            std::ofstream(report.Path + "/left.txt") << Hex(ReadWholeFile(SettingsFileName));
+            std::string left;
+            for (const std::string& name : DirectoryEntries(".")) left += name + " ";
+            std::ofstream(report.Path + "/entries.txt") << left;
+            if (c.oldFile) std::ofstream(report.Path + "/left.txt") << Hex(ReadWholeFile(SettingsFileName));
             std::ofstream(report.Path + "/owed.txt") << Owed();
             return stop;
         });
@@ -213,10 +228,13 @@ TEST(ConversionFaultsTest, SettingsOnAFullDiskStopWith101) {
             continue;
         }
         EXPECT_EQ(code, DiskWriteError);
-        std::vector<uint8_t> record = {0x04, 'H', 'E', 'R', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 0x20};
-        std::vector<uint8_t> left = ReadWholeFile(report.Path + "/left.txt");
-        EXPECT_EQ(std::string(left.begin(), left.end()),
-                  Hex(std::vector<uint8_t>(record.begin(), record.begin() + static_cast<long>(c.fits))));
+        std::vector<uint8_t> entries = ReadWholeFile(report.Path + "/entries.txt");
+        std::string expected = std::string(c.filler ? "filler " : "") + (c.oldFile ? "make_tvr.cfg " : "");
+        EXPECT_EQ(std::string(entries.begin(), entries.end()), expected);
+        if (c.oldFile) {
+            std::vector<uint8_t> left = ReadWholeFile(report.Path + "/left.txt");
+            EXPECT_EQ(std::string(left.begin(), left.end()), Hex(oldRecord));
+        }
         std::vector<uint8_t> owed = ReadWholeFile(report.Path + "/owed.txt");
         EXPECT_EQ(std::string(owed.begin(), owed.end()).rfind("Runtime error 101 at ", 0), 0u);
     }

@@ -9,6 +9,7 @@
 #include "platform/status_text.h"
 
 #include "support/conversion_fixture.h"
+#include "support/faults.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
@@ -405,29 +406,37 @@ TEST(FrameCaptureTest, CreatingTheFileReplacesOrKeepsAnExistingOne) {
     }
 }
 
-TEST(FrameCaptureTest, AWriteCutShortEndsWithError101KeepingWhatWasWritten) {
-    ScratchDirectory scratch;
-    StartMachine();
-    SetHeroSettings(1, 0);
-    PaintPicture();
-    ScriptKeys(2);
-    ASSERT_EQ(RunScripted(CaptureFrames), -1);
+// A write cut short ends in the error stop with 101 and leaves the old file
+// byte for byte (or none where there was none), nothing of the new one.
+TEST(FrameCaptureTest, AWriteCutShortEndsWithError101KeepingTheOldFile) {
+    for (bool oldFile : {false, true}) {
+        SCOPED_TRACE(oldFile ? "old file" : "no old file");
+        ScratchDirectory scratch;
+        const std::vector<uint8_t> old = {9, 8, 7, 6};
+        if (oldFile) WriteWholeFile("HERO.tvr", old);
+        StartMachine();
+        SetHeroSettings(1, 0);
+        PaintPicture();
+        ScriptKeys(2);
+        ASSERT_EQ(RunScripted(CaptureFrames), -1);
 
-    // A file size limit stands in for a full disk.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit limit = saved;
-    limit.rlim_cur = 100;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = RunScripted(WriteAnimationFile);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+        // A file size limit stands in for a full disk.
+        struct rlimit saved;
+        getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limit = saved;
+        limit.rlim_cur = 100;
+        void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = RunScripted(WriteAnimationFile);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(code, DiskWriteError);
-    std::vector<uint8_t> file = ReadWholeFile("HERO.tvr");
-    ASSERT_EQ(file.size(), 100u);
-    EXPECT_EQ(Hex(std::vector<uint8_t>(file.begin(), file.begin() + 7)), "02 05 00 B8 00 88 00");
+        EXPECT_EQ(code, DiskWriteError);
+        EXPECT_EQ(DirectoryEntries("."), oldFile ? std::vector<std::string>{"HERO.tvr"} : std::vector<std::string>{});
+        if (oldFile) {
+            EXPECT_EQ(ReadWholeFile("HERO.tvr"), old);
+        }
+    }
 }
 
 // Every way the capture ends the program leaves an existing animation file

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,119 +25,27 @@
 #include <sstream>
 
 #include "e2e_support.h"
+#include "fault_session.h"
 #include "support/faults.h"
 
-namespace {
-
-// A mount namespace of this test's own, so mounts vanish with the process.
-bool PrivateMounts() {
-    static bool entered = EnterPrivateMounts();
-    return entered;
-}
-
-// The settings record for name and a grid; the header switch on.
-std::string Settings(const std::string& name, int16_t xSize, int16_t ySize, int16_t xNumber, int16_t yNumber) {
-    std::string record(29, '\0');
-    record[0] = static_cast<char>(name.size());
-    record.replace(1, name.size(), name);
-    auto word = [&](int offset, int16_t value) {
-        record[static_cast<size_t>(offset)] = static_cast<char>(value & 0xFF);
-        record[static_cast<size_t>(offset) + 1] = static_cast<char>((value >> 8) & 0xFF);
-    };
-    word(13, xSize);
-    word(15, ySize);
-    word(17, 160);
-    word(19, 100);
-    word(21, xNumber);
-    word(23, yNumber);
-    record[25] = 1;
-    record[27] = 5;
-    return record;
-}
-
-// A program run in its own directory.
-struct Session {
-    ScratchDir Dir;
-    std::unique_ptr<PtyTerminal> Terminal;
-    std::string Mounted;  // a mount over Dir to take away at the end
-
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-    ~Session() {
-        Terminal.reset();
-        if (!Mounted.empty()) umount2(Mounted.c_str(), MNT_DETACH);
-        unlink((Dir.Path + ".stderr").c_str());
-    }
-    std::string Path(const std::string& name) const { return Dir.Path + "/" + name; }
-    std::string File(const std::string& name) const { return ReadFile(Path(name)); }
-
-    // The bundled sample: HERO.PCX and the settings for its eight frames.
-    void Sample() {
-        ASSERT_EQ(std::system(("cd '" + Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
-    }
-    void Start(std::vector<std::string> environment = {}, int rows = 25, int columns = 80) {
-        if (environment.empty()) environment = XtermEnvironment(Dir.Path);
-        Terminal = std::make_unique<PtyTerminal>(rows, columns);
-        ShowShell(*Terminal);
-        // Standard error goes beside the working directory, so a full or
-        // read-only disk there does not take it too.
-        Terminal->Start({{MAKE_TVR_BINARY}, environment, Dir.Path, Dir.Path + ".stderr", ""});
-    }
-    std::string Stderr() const { return ReadFile(Dir.Path + ".stderr"); }
-    void StartAtTitle() {
-        Start();
-        ASSERT_TRUE(Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << Terminal->Row(2);
-    }
-    void ToMenu() {
-        StartAtTitle();
-        Terminal->Text("x");
-        ASSERT_TRUE(Terminal->WaitForText(21, "CONVERT TAVREL")) << Terminal->Row(21);
-    }
-    void Convert() {
-        for (int i = 0; i < 16; ++i) Terminal->Key(VTERM_KEY_DOWN);
-        Terminal->Key(VTERM_KEY_ENTER);
-    }
-    // Convert, answer the overwrite warning if one comes, and wait until
-    // the picture is on the screen.
-    void ToCapture(bool warning) {
-        Convert();
-        if (warning) {
-            ASSERT_TRUE(Terminal->WaitForText(14, "already exist")) << Terminal->Row(14);
-            Terminal->Text("o");
-        }
-        ASSERT_TRUE(Terminal->WaitFor([&] { return Terminal->Row(21).find("CONVERT TAVREL") == std::string::npos; }));
-    }
-    void FrameKeys(int count) {
-        for (int i = 0; i < count; ++i) {
-            Terminal->Text("k");
-            Terminal->Pump(20);
-        }
-    }
-};
-
-std::string RuntimeError(int code) {
-    char line[32];
-    std::snprintf(line, sizeof line, "Runtime error %03d at ", code);
-    return line;
-}
-
-const std::string OldAnimation = "an animation the user keeps";
-
-constexpr int DosPathNotFoundCode = 3;
-constexpr int DosAccessDeniedCode = 5;
-
-}  // namespace
-
-// The disk fills while the animation file is written: the error stop with
+// The disk fills while the animation file is replaced: the error stop with
 // 101, its line on standard error after the terminal is back, the settings
-// saved before it intact, and the file holding what fit.
+// saved before it intact, an old animation file whole (or none where there
+// was none), and nothing of the new one left in the directory.
 TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
     struct Case {
         const char* Name;
-        bool Tmpfs;  // a real full disk; else a file size limit stands in
+        bool Tmpfs;    // a real full disk; else a file size limit stands in
+        bool OldFile;  // a 200 KB HERO.tvr is there before
     };
-    for (const Case& c : {Case{"full tmpfs", true}, Case{"file size limit", false}}) {
+    const Case cases[] = {
+        {"full tmpfs", true, false},
+        {"full tmpfs, old file", true, true},
+        {"file size limit", false, false},
+        {"file size limit, old file", false, true},
+    };
+    const std::string old = std::string(200 * 1024, 'o') + OldAnimation;
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Session run;
         if (c.Tmpfs) {
@@ -147,6 +56,7 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
             run.Mounted = run.Dir.Path;
         }
         run.Sample();
+        if (c.OldFile) WriteFile(run.Path("HERO.tvr"), old);
         const std::string settings = run.File("make_tvr.cfg");
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -158,14 +68,16 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
         run.ToMenu();
         setrlimit(RLIMIT_FSIZE, &saved);
         if (c.Tmpfs) {
-            // Fill the disk while the program waits in the menu.
+            // Fill the disk while the program waits in the menu, all but the
+            // page the new settings file takes (the old one's comes free).
             std::string block(4096, 'f');
             int fd = open(run.Path("filler").c_str(), O_WRONLY | O_CREAT, 0644);
-            while (write(fd, block.data(), block.size()) > 0) {
-            }
+            off_t size = 0;
+            for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) size += n;
+            ASSERT_EQ(ftruncate(fd, std::max<off_t>(size - 4096, 0)), 0);
             close(fd);
         }
-        run.ToCapture(false);
+        run.ToCapture(c.OldFile);
         run.FrameKeys(8);
         std::optional<int> status = run.Terminal->WaitExit(20000);
         EXPECT_TRUE(ExitedWith(status, 101)) << DescribeStatus(status) << "\n" << run.Stderr();
@@ -173,12 +85,13 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
         EXPECT_NE(run.Stderr().find("HERO.tvr"), std::string::npos) << run.Stderr();
         EXPECT_TRUE(TerminalRestored(*run.Terminal));
         EXPECT_EQ(run.File("make_tvr.cfg"), settings);
-        std::string golden = ReadFile(SAMPLE_GOLDEN);
-        std::string written = run.File("HERO.tvr");
-        EXPECT_LT(written.size(), golden.size());
-        EXPECT_EQ(written, golden.substr(0, written.size())) << "what fit is the start of the file";
-        if (!c.Tmpfs) {
-            EXPECT_EQ(written.size(), 1000u);
+        std::vector<std::string> expected = {"HERO.PCX", "make_tvr.cfg"};
+        if (c.OldFile) expected.push_back("HERO.tvr");
+        if (c.Tmpfs) expected.push_back("filler");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(DirectoryEntries(run.Dir.Path), expected);
+        if (c.OldFile) {
+            EXPECT_TRUE(run.File("HERO.tvr") == old) << "the old file is not whole";
         }
     }
 }
@@ -279,15 +192,6 @@ TEST(Faults, MemoryRunsOutDuringTheCapture) {
     EXPECT_EQ(run.Stderr().find(RuntimeError(203)), 0u) << run.Stderr();
     EXPECT_TRUE(TerminalRestored(*run.Terminal));
     EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
-}
-
-bool EndedBySignal(const std::optional<int>& status, int signal) {
-    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
-#ifdef E2E_SANITIZED
-    // The sanitizer's own handler reports the signal and exits.
-    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
-#endif
-    return false;
 }
 
 // Signals from outside in the menu and during the capture: the orderly

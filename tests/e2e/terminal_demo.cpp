@@ -16,6 +16,7 @@
 #include "platform/machine/bios.h"
 #include "platform/runtime/console.h"
 #include "platform/frontend.h"
+#include "platform/frontends/terminal/terminal.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/machine/text_memory.h"

@@ -1,3 +1,4 @@
+#include "app/program_reset.h"
 #include "settings/session.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,8 @@ void ScriptKeys(const std::string& keys) {
 
 void PowerOnForSettings() {
     ScriptedPowerOn();
-    ResetTextKit();
+    ResetProgram();
     StartTextKit();
-    ResetSettings();
 }
 
 int RunSettingsSession() { return RunScripted(RunSettingsScreen); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_reset.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
 #include "settings/settings_file.h"
@@ -21,10 +22,7 @@ namespace conversion_fixture {
 // when asked.
 inline void StartMachine(bool graphics = true) {
     ScriptedPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetPcxLoader();
-    ResetFrameCapture();
+    ResetProgram();
     if (graphics) {
         int16_t driver = 0, mode = 0;
         InitGraph(driver, mode, "");

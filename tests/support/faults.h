@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Runs body in a forked child that is killed after seconds. Gives body's
 // result (0-255) when the child exited, or 1000 + the signal that ended it.
@@ -21,3 +22,7 @@ void LimitFileSize(size_t bytes);  // SIGXFSZ ignored: writes fail with EFBIG; S
 
 // chattr +i / -i. False where the file system has no such flag.
 bool SetImmutable(const std::string& path, bool on);
+
+// The names in a directory, sorted, without "." and "..": what a stop or a
+// kill left behind.
+std::vector<std::string> DirectoryEntries(const std::string& directory);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/runtime/console.h"
 #include "platform/frontend.h"
 #include "platform/runtime/runtime.h"
 #include "platform/machine/little_endian.h"
@@ -24,9 +23,8 @@ struct GraphicsState {
 GraphicsState Graphics{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0}};
 
 [[noreturn]] void NotInitialized() {
-    ConsoleTeletype("BGI Error: Graphics not initialized (use InitGraph)\r\n");
-    OweConsoleText("BGI Error: Graphics not initialized (use InitGraph)\n");
-    Halt(1);
+    SayLastWords("BGI Error: Graphics not initialized (use InitGraph)");
+    Halt(ExitGraphicsStop);
 }
 
 void RequireGraphics() {

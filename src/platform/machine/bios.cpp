@@ -2,6 +2,8 @@
 
 #include "platform/frontend.h"
 #include "platform/machine/machine_internal.h"
+#include "platform/machine/text_memory.h"
+#include "platform/machine/vga.h"
 
 BiosState Bios;
 
@@ -57,6 +59,50 @@ void BiosSetCursorPosition(uint8_t row, uint8_t column) {
 }
 
 bool BiosCursorVisible() { return (Bios.CursorStart & 0x20) == 0 && Bios.CursorStart <= Bios.CursorEnd; }
+
+namespace {
+void ScrollTextUp() {
+    for (int i = 0; i < TextMemorySize - 160; ++i) TextMemory[i] = TextMemory[i + 160];
+    for (int i = TextMemorySize - 160; i < TextMemorySize; i += 2) {
+        TextMemory[i] = 0x20;
+        TextMemory[i + 1] = 0x07;
+    }
+}
+}  // namespace
+
+void BiosTeletype(char c) {
+    uint8_t row = Bios.CursorRow;
+    uint8_t column = Bios.CursorColumn;
+    switch (c) {
+    case '\a':
+        ActiveFrontEnd().Bell();
+        return;
+    case '\r':
+        column = 0;
+        break;
+    case '\n':
+        ++row;
+        break;
+    case '\b':
+        if (column > 0) --column;
+        break;
+    default:
+        if (Vga.VideoMode == TextMode && row < TextRows && column < TextColumns) {
+            uint16_t offset = TextCellOffset(column + 1, row + 1);
+            TextMemory[offset] = static_cast<uint8_t>(c);
+        }
+        if (++column >= TextColumns) {
+            column = 0;
+            ++row;
+        }
+        break;
+    }
+    if (row >= TextRows) {
+        row = TextRows - 1;
+        if (Vga.VideoMode == TextMode) ScrollTextUp();
+    }
+    BiosSetCursorPosition(row, column);
+}
 
 void ResetBios() {
     Bios = BiosState{};

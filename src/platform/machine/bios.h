@@ -37,4 +37,10 @@ void BiosSetCursorShape(uint8_t startLine, uint8_t endLine);
 void BiosSetCursorPosition(uint8_t row, uint8_t column);
 bool BiosCursorVisible();
 
+// Video service 0Eh, the teletype: in text mode the character lands at the
+// cursor and the cursor moves on (scrolling at the bottom); nothing is drawn
+// in graphics mode, but the cursor still moves. Code 7 rings the bell, 13
+// and 10 move the cursor, 8 moves it back.
+void BiosTeletype(char c);
+
 void ResetBios();

@@ -18,10 +18,8 @@ void GotoXY(int column, int row);
 void ConsoleWrite(const std::string& text);
 void ConsoleWriteLine(const std::string& text);
 
-// The same output, for the runtime's own last words.
+// The same output, for last words.
 void ConsoleTeletype(const std::string& text);
-
-inline constexpr int BreakExitCode = 255;
 
 // Called by a front end when the user presses Ctrl-Break (Ctrl-C). A user
 // who presses it means stop now, so the program ends at once, wherever it

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/runtime/runtime.h"
+
 namespace {
 
 // Closes a descriptor on every way out of a function.
@@ -18,18 +20,6 @@ struct Descriptor {
         if (Fd >= 0) close(Fd);
     }
 };
-
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string LastComponentOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // While it lives, a write beyond the file size limit (ulimit -f) fails with
 // EFBIG instead of ending the process by SIGXFSZ, so the caller can clean up
@@ -58,42 +48,6 @@ int WriteAllBytes(int fd, const uint8_t* bytes, size_t count) {
         count -= static_cast<size_t>(n);
     }
     return 0;
-}
-
-mode_t NewFileMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// A new file in directory: unnamed where the file system has them
-// (O_TMPFILE), so that not even a kill leaves anything behind; else one
-// created exclusively under a name recognisable as ours,
-// ".NAME.make_tvr-XXXXXX". named is empty for an unnamed one.
-int NewFileBeside(const std::string& directory, const std::string& last, std::string& named) {
-    named.clear();
-    int fd = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string pattern = directory + "/." + last + ".make_tvr-XXXXXX";
-    fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd >= 0) named = pattern;
-    return fd;
-}
-
-// Gives an unnamed file a name beside its target (linkat cannot replace an
-// existing name, so a fresh one, then the rename).
-int NameUnnamedFile(int fd, const std::string& directory, const std::string& last, std::string& named) {
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name =
-            directory + "/." + last + ".make_tvr-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            named = name;
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
 }
 
 }  // namespace
@@ -130,43 +84,8 @@ int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t ma
 }
 
 int ReplaceHostFile(const std::string& path, std::span<const uint8_t> bytes) {
-    // A symbolic link is followed: the file it names is the one replaced.
-    std::string target = path;
-    struct stat link;
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    mode_t mode = NewFileMode();
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0) {
-        if (!S_ISREG(old.st_mode)) return S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        mode = old.st_mode & 07777;
-    }
-    const std::string directory = DirectoryOf(target);
-    const std::string last = LastComponentOf(target);
-    std::string named;
-    Descriptor file{NewFileBeside(directory, last, named)};
-    if (file.Fd < 0) return errno;
-    auto abandon = [&](int error) {
-        if (!named.empty()) unlink(named.c_str());
-        return error;
-    };
-    if (int error = WriteAllBytes(file.Fd, bytes.data(), bytes.size()); error != 0) return abandon(error);
-    if (fchmod(file.Fd, mode) != 0) return abandon(errno);
-    if (fsync(file.Fd) != 0) return abandon(errno);
-    if (named.empty())
-        if (int error = NameUnnamedFile(file.Fd, directory, last, named); error != 0) return abandon(error);
-    int fd = file.Fd;
-    file.Fd = -1;
-    if (close(fd) != 0 && errno != EINTR) return abandon(errno);
-    if (rename(named.c_str(), target.c_str()) != 0) return abandon(errno);
-    // The rename reaches the disk with the directory.
-    Descriptor folder{open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folder.Fd >= 0) fsync(folder.Fd);
-    return 0;
+    FileSizeSignalIgnored quiet;
+    return WriteFileSafely(path, bytes.data(), bytes.size());
 }
 
 bool HostPathExists(const std::string& path) {

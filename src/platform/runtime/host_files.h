@@ -13,11 +13,11 @@
 // directory EISDIR.
 int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes = size_t{64} << 20);
 
-// Puts bytes in place of the file at path: written to a new file in the same
-// directory (unnamed until it is whole where the file system allows it),
-// flushed to the disk, renamed over the old one (which keeps its mode), the
-// directory flushed. Gives 0, or the errno of what failed, the old file then
-// whole and nothing of the new one left. A symbolic link is followed.
+// Puts bytes in place of the file at path through the runtime's safe
+// replacement (WriteFileSafely: a new file beside the old one, flushed,
+// renamed over it). Gives 0, or the errno of what failed, the old file then
+// whole and nothing of the new one left; a write past the file size limit
+// gives EFBIG rather than the signal.
 int ReplaceHostFile(const std::string& path, std::span<const uint8_t> bytes);
 
 // True when something (a file, a folder, a dangling link) has that name.

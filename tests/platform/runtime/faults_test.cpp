@@ -35,41 +35,61 @@ protected:
     ScratchDirectory Scratch;
 };
 
-// A write the disk cannot take ends in the error stop with 101 and leaves
-// what did fit in the file. The tmpfs has room for two pages of the three.
+// A write the disk cannot take ends in the error stop with 101, and the
+// replacement it was part of is gone: an old file stays byte for byte, a new
+// one is not there, and no file of ours is left beside it. The tmpfs has
+// room for two pages of the three (one of them taken by an old file).
 TEST_F(FaultsTest, WriteThatDoesNotFitStopsWith101) {
     struct Case {
         const char* name;
         bool (*makeDiskSmall)();
+        bool oldFile;
+        bool unnamed;  // unnamed new files allowed (else always a named one)
     };
+    auto sizeLimit = [] {
+        LimitFileSize(8192);
+        return true;
+    };
+    auto smallTmpfs = [] { return EnterPrivateMounts() && MountTmpfs("DISK", 8192); };
     const Case cases[] = {
-        {"file size limit", [] {
-             LimitFileSize(8192);
-             return true;
-         }},
-        {"full tmpfs", [] { return EnterPrivateMounts() && MountTmpfs("DISK", 8192); }},
+        {"file size limit", sizeLimit, false, true},
+        {"file size limit, old file", sizeLimit, true, true},
+        {"file size limit, old file, named new file", sizeLimit, true, false},
+        {"full tmpfs", smallTmpfs, false, true},
+        {"full tmpfs, old file", smallTmpfs, true, true},
+        {"full tmpfs, old file, named new file", smallTmpfs, true, false},
     };
     const std::vector<uint8_t> data = Pattern(3 * 4096);
+    const std::vector<uint8_t> old = Pattern(1000);
     std::string skipped;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::create_directory("DISK");
         int code = RunInChild([&] {
             if (!c.makeDiskSmall()) return 77;
+            if (c.oldFile) WriteWholeFile("DISK/out.tvr", old);
             ScriptedPowerOn();
+            AllowUnnamedTemporaries(c.unnamed);
             DosFile file;
             if (CreateFile("disk\\out.tvr", file) != 0) return 78;
             int stop = RunScripted([&] { BlockWrite(file, data.data(), data.size()); });
-            WriteWholeFile("left.bin", ReadWholeFile("DISK/out.tvr"));
+            std::string left;
+            for (const std::string& name : DirectoryEntries("DISK")) left += name + " ";
+            WriteWholeFile("left.txt", std::vector<uint8_t>(left.begin(), left.end()));
+            if (c.oldFile) WriteWholeFile("old.bin", ReadWholeFile("DISK/out.tvr"));
             WriteWholeFile("owed.txt", std::vector<uint8_t>(OwedConsoleText().begin(), OwedConsoleText().end()));
             return stop;
         });
         if (code == 77) {
             skipped += std::string(" ") + c.name;
+            std::filesystem::remove_all("DISK");
             continue;
         }
         EXPECT_EQ(code, DiskWriteError);
-        EXPECT_EQ(Text(ReadWholeFile("left.bin")), Text(std::vector<uint8_t>(data.begin(), data.begin() + 8192)));
+        EXPECT_EQ(Text(ReadWholeFile("left.txt")), c.oldFile ? "out.tvr " : "");
+        if (c.oldFile) {
+            EXPECT_EQ(Text(ReadWholeFile("old.bin")), Text(old));
+        }
         EXPECT_EQ(Text(ReadWholeFile("owed.txt")).rfind("Runtime error 101 at ", 0), 0u)
             << Text(ReadWholeFile("owed.txt"));
         std::filesystem::remove_all("DISK");
@@ -177,3 +197,27 @@ TEST_F(FaultsTest, NameWithANulByteNamesNoFile) {
 }
 
 }  // namespace
+
+// Memory running out anywhere once the front end has asked for it (an
+// operator new of the front end or of the program's own code) is the error
+// stop with 203, not an exception that ends the process by an abort.
+TEST_F(FaultsTest, OperatorNewRunningOutStopsWith203) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer ends the process at an allocation this large";
+#else
+    int code = RunInChild([] {
+        ScriptedPowerOn();
+        StopWhenMemoryRunsOut();
+        int stop = RunScripted([] {
+            // A call of the function itself, which no compiler may leave out.
+            volatile size_t huge = size_t{1} << 46;
+            void* bytes = ::operator new(huge);
+            ::operator delete(bytes);
+        });
+        bool reported = OwedConsoleText().rfind("Runtime error 203 at ", 0) == 0 &&
+                        OwedConsoleText().find("out of memory") != std::string::npos;
+        return reported ? stop : 1;
+    });
+    EXPECT_EQ(code, HeapOverflow);
+#endif
+}

@@ -3,11 +3,8 @@
 #include <cstdint>
 
 #include "platform/frontend.h"
-#include "platform/graphics/graphics.h"
+#include "platform/frontends/machine_reset.h"
 #include "platform/machine/bios.h"
-#include "platform/machine/vga.h"
-#include "platform/runtime/console.h"
-#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -43,11 +40,7 @@ void HeadlessPowerOn() {
     Headless = HeadlessState{};
     AttachFrontEnd(FrontEnd{HeadlessPresent, HeadlessWait, HeadlessNow, HeadlessCanShowGraphics, HeadlessBell,
                             HeadlessRestore, HeadlessExit});
-    ResetVga();
-    ResetBios();
-    ResetConsole();
-    ResetRuntime();
-    ResetGraphics();
+    ResetMachine();
 }
 
 int HeadlessKeysGiven() { return Headless.KeysGiven; }

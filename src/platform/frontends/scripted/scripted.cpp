@@ -3,13 +3,11 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/frontend.h"
+#include "platform/frontends/machine_reset.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/console.h"
-#include "platform/frontend.h"
-#include "platform/graphics/graphics.h"
-#include "platform/runtime/runtime.h"
 #include "platform/status_text.h"
-#include "platform/machine/vga.h"
 
 namespace {
 
@@ -82,12 +80,7 @@ void ScriptedPowerOn() {
     Script = ScriptState{};
     AttachFrontEnd(FrontEnd{ScriptedPresent, ScriptedWait, ScriptedNow, ScriptedGraphics, ScriptedBell,
                             ScriptedRestore, ScriptedExit});
-    ResetVga();
-    ResetBios();
-    ResetConsole();
-    ResetRuntime();
-    ResetGraphics();
-    ResetStatusText();
+    ResetMachine();
 }
 
 void ScriptKey(uint8_t character, uint8_t scanCode) { Push(ScriptedEvent::Key, character, scanCode); }

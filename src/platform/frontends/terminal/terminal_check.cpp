@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "platform/runtime/runtime.h"
 #include "terminal_internal.h"
 
 std::string TerminalProblem(const char* term, bool* entryMissing) {
     if (entryMissing) *entryMissing = false;
     if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal cannot be driven";
-    std::string name = term;
+    // TERM comes from outside: shown with its control bytes escaped.
+    std::string name = PrintableText(term);
     int status = 0;
     if (setupterm(term, 1, &status) != OK) {
         if (entryMissing) *entryMissing = status == 0;

@@ -14,6 +14,7 @@
 #include <deque>
 
 #include "platform/frontend.h"
+#include "platform/frontends/machine_reset.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
@@ -458,11 +459,7 @@ std::string AttachWindow(const WindowOptions& options) {
 }
 
 void PowerOnWindow() {
-    ResetVga();
-    ResetBios();
-    ResetConsole();
-    ResetRuntime();
-    ResetGraphics();
+    ResetMachine();
     std::string problem = AttachWindow(WindowOptions{});
     if (!problem.empty()) Refuse(problem);
 }

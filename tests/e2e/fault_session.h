@@ -1,0 +1,125 @@
+// A run of the real program in a directory of its own, for the end-to-end
+// fault tests: the bundled sample, the way to the menu and the capture, and
+// what the runs are checked against.
+#pragma once
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "support/faults.h"
+
+// A mount namespace of this test program's own, so mounts vanish with the
+// process.
+inline bool PrivateMounts() {
+    static bool entered = EnterPrivateMounts();
+    return entered;
+}
+
+// The settings record for name and a grid; the header switch on.
+inline std::string Settings(const std::string& name, int16_t xSize, int16_t ySize, int16_t xNumber, int16_t yNumber) {
+    std::string record(29, '\0');
+    record[0] = static_cast<char>(name.size());
+    record.replace(1, name.size(), name);
+    auto word = [&](int offset, int16_t value) {
+        record[static_cast<size_t>(offset)] = static_cast<char>(value & 0xFF);
+        record[static_cast<size_t>(offset) + 1] = static_cast<char>((value >> 8) & 0xFF);
+    };
+    word(13, xSize);
+    word(15, ySize);
+    word(17, 160);
+    word(19, 100);
+    word(21, xNumber);
+    word(23, yNumber);
+    record[25] = 1;
+    record[27] = 5;
+    return record;
+}
+
+// A program run in its own directory.
+struct Session {
+    ScratchDir Dir;
+    std::string Directory = Dir.Path;  // where the program runs: Dir, or another run's
+    std::unique_ptr<PtyTerminal> Terminal;
+    std::string Mounted;  // a mount over Dir to take away at the end
+
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session() {
+        Terminal.reset();
+        if (!Mounted.empty()) umount2(Mounted.c_str(), MNT_DETACH);
+        unlink((Dir.Path + ".stderr").c_str());
+    }
+    std::string Path(const std::string& name) const { return Directory + "/" + name; }
+    std::string File(const std::string& name) const { return ReadFile(Path(name)); }
+
+    // The bundled sample: HERO.PCX and the settings for its eight frames.
+    void Sample() { ASSERT_EQ(std::system(("cd '" + Directory + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0); }
+    void Start(std::vector<std::string> environment = {}, int rows = 25, int columns = 80) {
+        if (environment.empty()) environment = XtermEnvironment(Dir.Path);
+        Terminal = std::make_unique<PtyTerminal>(rows, columns);
+        ShowShell(*Terminal);
+        // Standard error goes beside the working directory, so a full or
+        // read-only disk there does not take it too.
+        Terminal->Start({{MAKE_TVR_BINARY}, environment, Directory, Dir.Path + ".stderr", ""});
+    }
+    std::string Stderr() const { return ReadFile(Dir.Path + ".stderr"); }
+    void StartAtTitle() {
+        Start();
+        ASSERT_TRUE(Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << Terminal->Row(2);
+    }
+    void ToMenu() {
+        StartAtTitle();
+        Terminal->Text("x");
+        ASSERT_TRUE(Terminal->WaitForText(21, "CONVERT TAVREL")) << Terminal->Row(21);
+    }
+    void Convert() {
+        for (int i = 0; i < 16; ++i) Terminal->Key(VTERM_KEY_DOWN);
+        Terminal->Key(VTERM_KEY_ENTER);
+    }
+    // Convert, answer the overwrite warning if one comes, and wait until
+    // the picture is on the screen.
+    void ToCapture(bool warning) {
+        Convert();
+        if (warning) {
+            ASSERT_TRUE(Terminal->WaitForText(14, "already exist")) << Terminal->Row(14);
+            Terminal->Text("o");
+        }
+        ASSERT_TRUE(Terminal->WaitFor([&] { return Terminal->Row(21).find("CONVERT TAVREL") == std::string::npos; }));
+    }
+    void FrameKeys(int count) {
+        for (int i = 0; i < count; ++i) {
+            Terminal->Text("k");
+            Terminal->Pump(20);
+        }
+    }
+};
+
+inline std::string RuntimeError(int code) {
+    char line[32];
+    std::snprintf(line, sizeof line, "Runtime error %03d at ", code);
+    return line;
+}
+
+inline const std::string OldAnimation = "an animation the user keeps";
+
+inline constexpr int DosPathNotFoundCode = 3;
+inline constexpr int DosAccessDeniedCode = 5;
+
+inline bool EndedBySignal(const std::optional<int>& status, int signal) {
+    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
+#ifdef E2E_SANITIZED
+    // The sanitizer's own handler reports the signal and exits.
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
+#endif
+    return false;
+}
