@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,7 @@
 #include "conversion/pcx_loader.h"
 #include "settings/settings_file.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
 #include "support/bench_support.h"
@@ -222,6 +224,29 @@ void BM_WriteOnly_1000x16x8(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WriteOnly_1000x16x8)->Apply(Reported);
+
+// GetImage alone, for a frame of each shape: the block's bytes per second
+// (memory speed is the aim: whole plane rows, not a call per byte). The
+// 17-pixel-wide frame at an odd column needs every byte shifted.
+void RunGetImage(benchmark::State& state, int16_t x, int16_t width, int16_t height) {
+    PrepareCapture(16, 8, 1, 1);
+    std::vector<uint8_t> block(ImageSize(x, 0, static_cast<int16_t>(x + width - 1), static_cast<int16_t>(height - 1)));
+    int16_t y = 0;
+    for (auto _ : state) {
+        GetImage(x, y, static_cast<int16_t>(x + width - 1), static_cast<int16_t>(y + height - 1), block.data());
+        benchmark::DoNotOptimize(block.data());
+        y = static_cast<int16_t>((y + height) % (480 - height));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(block.size()));
+}
+void BM_GetImage_16x8(benchmark::State& state) { RunGetImage(state, 16, 16, 8); }
+BENCHMARK(BM_GetImage_16x8)->Apply(Reported);
+void BM_GetImage_160x160(benchmark::State& state) { RunGetImage(state, 160, 160, 160); }
+BENCHMARK(BM_GetImage_160x160)->Apply(Reported);
+void BM_GetImage_Unaligned_17x8(benchmark::State& state) { RunGetImage(state, 3, 17, 8); }
+BENCHMARK(BM_GetImage_Unaligned_17x8)->Apply(Reported);
+void BM_GetImage_640x80(benchmark::State& state) { RunGetImage(state, 0, 640, 80); }
+BENCHMARK(BM_GetImage_640x80)->Apply(Reported);
 
 // One byte stored at segment A000h through the map mask.
 void BM_PlaneStore(benchmark::State& state) {

@@ -3,10 +3,11 @@
 // key), and how long after a key press the terminal has the whole answer
 // (the bar's move in the menu, the next frame's outline).
 //
-//   latency_probe [--sixel] [--samples N] [--idle-seconds S]
+//   latency_probe [--sixel] [--size COLUMNSxROWS] [--samples N] [--idle-seconds S]
 //
-// --sixel makes the terminal report the pixels of its cells and say it is
-// WezTerm, so the graphics screen goes out as a sixel image.
+// --sixel makes the terminal report the pixels of its cells (10x20) and say
+// it is WezTerm, so the graphics screen goes out as a sixel image. --size
+// gives the terminal's cells (80x25 unless told).
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -38,13 +39,13 @@ struct Child {
     std::string Output;
 };
 
-Child Start(const std::string& directory, bool sixel) {
+Child Start(const std::string& directory, bool sixel, int columns, int rows) {
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
     if (sixel) {
-        size.ws_xpixel = 80 * 10;
-        size.ws_ypixel = 25 * 20;
+        size.ws_xpixel = static_cast<unsigned short>(columns * 10);
+        size.ws_ypixel = static_cast<unsigned short>(rows * 20);
     }
     Child child;
     child.Pid = forkpty(&child.Master, nullptr, nullptr, &size);
@@ -175,8 +176,9 @@ void Report(const char* what, const Latency& latency, double budgetMs) {
                 bytes / latency.Bytes.size(), budgetMs, median <= budgetMs ? "met" : "MISSED");
 }
 
-void ReportIdle(const char* what, double share) {
-    std::printf("%-34s %.3f%% of one core; budget 1%%: %s\n", what, share * 100, share < 0.01 ? "met" : "MISSED");
+void ReportIdle(const char* what, double share, double budget) {
+    std::printf("%-34s %.3f%% of one core; budget %.1f%%: %s\n", what, share * 100, budget * 100,
+                share <= budget ? "met" : "MISSED");
 }
 
 // The settings: HERO, a grid of 40 x 25 frames of 16 x 8 (1000 frames, as
@@ -198,15 +200,20 @@ void WriteSettings(const std::string& directory) {
 
 int main(int argc, char** argv) {
     bool sixel = false;
+    int columns = 80, rows = 25;
     int samples = 40;
     double idleSeconds = 5;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--sixel") sixel = true;
         else if (argument == "--samples" && i + 1 < argc) samples = std::atoi(argv[++i]);
+        else if (argument == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &columns, &rows) == 2 &&
+                 columns >= 80 && rows >= 25 && columns <= 1000 && rows <= 1000) {
+        }
         else if (argument == "--idle-seconds" && i + 1 < argc) idleSeconds = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--sixel] [--samples N] [--idle-seconds S]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sixel] [--size COLUMNSxROWS] [--samples N] [--idle-seconds S]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -217,18 +224,18 @@ int main(int argc, char** argv) {
     if (std::system(sample.c_str()) != 0) return 1;
     WriteSettings(directory);
 
-    std::printf("make_tvr on an 80x25 pseudo-terminal (%s), %d key presses each, waits measured over %.0f s\n",
-                sixel ? "sixel pixels, 10x20-pixel cells" : "block symbols", samples, idleSeconds);
-    Child child = Start(directory, sixel);
+    std::printf("make_tvr on a %dx%d pseudo-terminal (%s), %d key presses each, waits measured over %.0f s\n",
+                columns, rows, sixel ? "sixel pixels, 10x20-pixel cells" : "block symbols", samples, idleSeconds);
+    Child child = Start(directory, sixel, columns, rows);
     int status = 0;
     try {
         WaitForText(child, "Sprite sheet");
-        ReportIdle("Title screen (signature animation)", IdleShare(child, idleSeconds));
+        ReportIdle("Title screen (signature animation)", IdleShare(child, idleSeconds), 0.003);
 
         Send(child, " ");
         WaitForText(child, "CONVERT");
         UntilQuiet(child, 0.2);
-        ReportIdle("Settings menu, waiting for a key", IdleShare(child, idleSeconds));
+        ReportIdle("Settings menu, waiting for a key", IdleShare(child, idleSeconds), 0.01);
         Latency bar;
         for (int i = 0; i < samples; ++i) Measure(child, i % 2 == 0 ? "\033[B" : "\033[A", bar);
         Report("Key to the bar's move", bar, 16);
@@ -236,9 +243,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 16; ++i) Send(child, "\033[B");
         UntilQuiet(child, 0.2);
         Send(child, "\r");
-        WaitForText(child, "Graphics 640x480");
+        WaitForText(child, "any key takes it");
         UntilQuiet(child, 0.3);
-        ReportIdle("A frame waiting for its key", IdleShare(child, idleSeconds));
+        ReportIdle("A frame waiting for its key", IdleShare(child, idleSeconds), 0.01);
         Latency frame;
         for (int i = 0; i < samples; ++i) Measure(child, " ", frame);
         Report("Key to the next frame's outline", frame, 16);

@@ -13,6 +13,7 @@
 #include "settings/settings_file.h"
 #include "platform/frontend.h"
 #include "platform/frontends/terminal/terminal.h"
+#include "platform/frontends/terminal/terminal_internal.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
@@ -165,8 +166,7 @@ void BM_SignatureStep(benchmark::State& state) {
 }
 BENCHMARK(BM_SignatureStep)->UseManualTime()->Iterations(1000)->Apply(Reported);
 
-// The bundled sample in graphics mode, the capture's outline moving from one
-// 32x48 frame to the next: the whole screen is presented again.
+// The bundled sample in graphics mode, outlined as the capture outlines it.
 void ShowSample(const PtyOptions& terminal) {
     static bool madeSample = false;
     if (!madeSample) {
@@ -178,31 +178,50 @@ void ShowSample(const PtyOptions& terminal) {
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     LoadPcx(ScratchDirectory() + "/HERO.PCX");
-    Rectangle(0, 0, 31, 47);
+    Rectangle(0, 0, 15, 7);
     Present();
 }
 
-void RunGraphicsSteps(benchmark::State& state, const PtyOptions& terminal) {
+void Label(benchmark::State& state) {
+    std::string sent = RecentOutput();
+    state.SetLabel(sent.find("\033P") != std::string::npos ? "sixel image" : "block symbols");
+}
+
+// The whole graphics screen drawn again at every step (as after a resize).
+void RunWholeScreen(benchmark::State& state, const PtyOptions& terminal) {
+    ShowSample(terminal);
+    RunPresentSteps(state, [] { InvalidateScreen(); }, 0);
+    Label(state);
+}
+
+// The capture's steps: the outline moves on to the next 16x8 frame of a
+// grid of 40 x 60, so that every step outlines pixels not outlined before.
+void RunNextOutline(benchmark::State& state, const PtyOptions& terminal) {
     ShowSample(terminal);
     int frame = 0;
     RunPresentSteps(
         state,
         [&frame] {
-            frame = (frame + 1) % 8;
-            auto x = static_cast<int16_t>(frame % 4 * 32), y = static_cast<int16_t>(frame / 4 * 48);
-            Rectangle(x, y, static_cast<int16_t>(x + 31), static_cast<int16_t>(y + 47));
+            frame = (frame + 1) % 2400;
+            if (frame == 0) LoadPcx(ScratchDirectory() + "/HERO.PCX");
+            auto x = static_cast<int16_t>(frame % 40 * 16), y = static_cast<int16_t>(frame / 40 * 8);
+            Rectangle(x, y, static_cast<int16_t>(x + 15), static_cast<int16_t>(y + 7));
         },
         0);
-    std::string sent = RecentOutput();
-    state.SetLabel(sent.find("\033P") != std::string::npos ? "sixel image" : "block symbols");
+    Label(state);
 }
 
+void BM_GraphicsSymbols_Whole(benchmark::State& state) { RunWholeScreen(state, TextTerminal); }
+BENCHMARK(BM_GraphicsSymbols_Whole)->UseManualTime()->Apply(Reported);
 
-void BM_GraphicsSymbols(benchmark::State& state) { RunGraphicsSteps(state, TextTerminal); }
-BENCHMARK(BM_GraphicsSymbols)->UseManualTime()->Apply(Reported);
+void BM_GraphicsSixel_Whole(benchmark::State& state) { RunWholeScreen(state, PixelTerminal); }
+BENCHMARK(BM_GraphicsSixel_Whole)->UseManualTime()->Apply(Reported);
 
-void BM_GraphicsSixel(benchmark::State& state) { RunGraphicsSteps(state, PixelTerminal); }
-BENCHMARK(BM_GraphicsSixel)->UseManualTime()->Apply(Reported);
+void BM_GraphicsSymbols_NextOutline(benchmark::State& state) { RunNextOutline(state, TextTerminal); }
+BENCHMARK(BM_GraphicsSymbols_NextOutline)->UseManualTime()->Apply(Reported);
+
+void BM_GraphicsSixel_NextOutline(benchmark::State& state) { RunNextOutline(state, PixelTerminal); }
+BENCHMARK(BM_GraphicsSixel_NextOutline)->UseManualTime()->Apply(Reported);
 
 }  // namespace
 

@@ -3,8 +3,10 @@
 # and the terminal front end (options are passed to both, e.g.
 # --benchmark_filter=LoadPcx), then the whole program under a
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
-# and with sixel images, and in its window on a virtual X server (PROBE=0
-# skips that part).
+# and with sixel images at 80x25, 160x50 and 320x100, and in its window on a
+# virtual X server (PROBE=0 skips that part), then make_tvr convert against
+# ImageMagick and Pillow as whole processes (PEERS=0 skips it; a peer that
+# is not installed is named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
@@ -19,10 +21,15 @@ for program in "$dir"/bench/*_bench; do
 done
 if [ "${PROBE:-1}" != 0 ]; then
   echo "== latency_probe"
-  "$dir"/bench/latency_probe
-  "$dir"/bench/latency_probe --sixel
+  for size in 80x25 160x50 320x100; do
+    "$dir"/bench/latency_probe --size "$size"
+    "$dir"/bench/latency_probe --size "$size" --sixel
+  done
   if [ -x "$dir"/bench/window_probe ]; then
     echo "== window_probe"
     tests/platform/frontends/window/with_display.sh "$dir"/bench/window_probe
   fi
+fi
+if [ "${PEERS:-1}" != 0 ]; then
+  ./scripts/bench_peers.sh "$dir"
 fi

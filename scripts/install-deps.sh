@@ -15,6 +15,8 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  # GNU time: the peak memory in the benchmarks' comparison with other tools
+  time
   clang libclang-rt-dev
   # the window's tests: a virtual X server, keys typed through it, Xlib for
   # a close, a window manager to grant full screen

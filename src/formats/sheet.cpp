@@ -11,7 +11,16 @@ namespace {
 constexpr size_t Pcx256PaletteBytes = 769;  // the 0Ch marker and 256 entries
 constexpr uint8_t Pcx256PaletteMarker = 0x0C;
 
-std::string Position(size_t x, size_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about "(" + a
+// temporary string, which stopped the Release build of the benchmarks.
+std::string Position(size_t x, size_t y) {
+    std::string text = "(";
+    text += std::to_string(x);
+    text += ',';
+    text += std::to_string(y);
+    text += ')';
+    return text;
+}
 
 // The colour number of color in palette, or -1.
 int ColorNumber(const Palette16& palette, Rgb color) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "e2e_support.h"
 
@@ -417,4 +418,43 @@ TEST(Program, SigtermInTheMenuRestoresTheTerminal) {
     EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << DescribeStatus(status);
     EXPECT_EQ(s.File("make_tvr.cfg"), HeroSettings);
     EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
+
+// Keys typed before the program has the terminal (a paste, a script, a fast
+// typist) are all delivered, in order: the terminal still had the shell's
+// line settings when they came, so Enter arrives as a line feed.
+TEST(Program, KeysTypedBeforeTheStartAreAllDelivered) {
+    Session s;
+    ASSERT_EQ(std::system(("cd '" + s.Dir.Path + "' && '" MAKE_SAMPLE_BINARY "'").c_str()), 0);
+    std::string keys = "x";  // leaves the title screen
+    for (int i = 0; i < 16; ++i) keys += "\x1b[B";
+    keys += "\r";
+    for (int frame = 0; frame < 8; ++frame) keys += frame % 2 ? "\x1b[A" : "a";
+    ShowShell(s.Terminal);
+    RunOptions options{{MAKE_TVR_BINARY}, XtermEnvironment(s.Dir.Path), s.Dir.Path, s.Dir.Path + "/stderr", ""};
+    options.TypedAhead = keys;
+    s.Terminal.Start(options);
+    std::optional<int> status = s.Terminal.WaitExit(20000);
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << s.Stderr();
+    EXPECT_TRUE(s.File("HERO.tvr") == ReadFile(SAMPLE_GOLDEN)) << "HERO.tvr is not the sample's file";
+    EXPECT_TRUE(TerminalRestored(s.Terminal));
+}
+
+// The title screen's signature (column 43, row 10) goes through all sixteen
+// colours on the terminal, though not every step is shown.
+TEST(Program, TheSignatureShowsEveryColour) {
+    Session s;
+    s.Start();
+    std::set<int> seen;
+    s.Terminal.WaitFor(
+        [&] {
+            seen.insert(ColorsAt(s.Terminal, 43, 10).Foreground);
+            return seen.size() - seen.count(-1) == 16;
+        },
+        5000);
+    seen.erase(-1);
+    EXPECT_EQ(seen.size(), 16u);
+    s.ToMenu();
+    s.Terminal.Key(VTERM_KEY_ESCAPE);
+    EXPECT_TRUE(ExitedWith(s.Terminal.WaitExit(), 0));
 }

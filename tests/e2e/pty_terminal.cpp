@@ -143,10 +143,28 @@ struct winsize PtyTerminal::Size() const {
 
 void PtyTerminal::Start(const RunOptions& options) {
     struct winsize size = Size();
+    int ready[2] = {-1, -1};
+    if (!options.TypedAhead.empty() && pipe(ready) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
     if (pid < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-    if (pid == 0) ExecChild(options);
+    if (pid == 0) {
+        if (ready[0] >= 0) {
+            // Until the keys are in the terminal's input (or the test gave up).
+            close(ready[1]);
+            char byte;
+            while (read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            close(ready[0]);
+        }
+        ExecChild(options);
+    }
+    if (ready[0] >= 0) {
+        close(ready[0]);
+        WriteAll(master, options.TypedAhead.data(), options.TypedAhead.size());
+        close(ready[1]);
+    }
     Pid_ = pid;
     Master_ = master;
     fcntl(Master_, F_SETFL, fcntl(Master_, F_GETFL) | O_NONBLOCK);

@@ -19,6 +19,9 @@ struct RunOptions {
     std::string Directory;                 // current directory of the program
     std::string StderrPath;                // standard error to this file; empty: the terminal
     std::string StdoutPath;                // standard output to this file; empty: the terminal
+    // Bytes typed at the terminal before the program starts: the program
+    // is run only once they wait in the terminal's input.
+    std::string TypedAhead{};
 };
 
 // The environment of a user at an xterm in a UTF-8 locale.

@@ -8,6 +8,10 @@
 //   H  hides the cursor             S  shows it at row 10, column 5
 //   P  reads no keys for a second   E  stops with runtime error 101
 //   X  aborts                       F  makes a memory fault
+//   M  fills the graphics screen with a mosaic of all 16 colours
+//   O  outlines a 40x16 frame       R  outlines a 100x40 frame
+//   C  loads a palette of odd colours
+//   L  draws block symbols with the symbol library only
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include "platform/runtime/console.h"
 #include "platform/frontend.h"
 #include "platform/frontends/terminal/terminal.h"
+#include "platform/frontends/terminal/terminal_internal.h"
 #include "platform/graphics/graphics.h"
 #include "platform/runtime/runtime.h"
 #include "platform/machine/text_memory.h"
@@ -66,6 +71,37 @@ void EnterGraphics() {
     FillPlanes(1, 0, 479, 0, 79);        // blue everywhere
     FillPlanes(14, 150, 181, 25, 32);    // a yellow block at (200,150)-(263,181)
     Rectangle(300, 200, 315, 207);       // a 16x8 frame outlined in white
+}
+
+// Neighbouring pixels differ, across and down, in every colour.
+void DrawMosaic() {
+    for (int plane = 0; plane < 4; ++plane) {
+        PortOut(SequencerIndexPort, MapMaskIndex);
+        PortOut(SequencerDataPort, static_cast<uint8_t>(1 << plane));
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int b = 0; b < ScreenWidth / 8; ++b) {
+                uint8_t bits = 0;
+                for (int i = 0; i < 8; ++i) {
+                    int x = b * 8 + i;
+                    int color = ((x ^ (y * 3)) + y / 2 + x / 5) & 15;
+                    if (color >> plane & 1) bits |= static_cast<uint8_t>(0x80 >> i);
+                }
+                VideoStore(static_cast<uint16_t>(y * 80 + b), bits);
+            }
+        }
+    }
+    PortOut(SequencerIndexPort, MapMaskIndex);
+    PortOut(SequencerDataPort, 0x0F);
+}
+
+// Colours no terminal has as they are: each must go to its nearest.
+void LoadOddPalette() {
+    for (int i = 0; i < 16; ++i) {
+        PortOut(DacWriteIndexPort, Vga.PaletteRegisters[i]);
+        PortOut(DacDataPort, static_cast<uint8_t>((i * 17 + 5) % 64));
+        PortOut(DacDataPort, static_cast<uint8_t>((i * 29 + 11) % 64));
+        PortOut(DacDataPort, static_cast<uint8_t>((i * 41 + 23) % 64));
+    }
 }
 
 void PauseOneSecond() {
@@ -131,6 +167,11 @@ int main() {
             BiosSetCursorShape(6, 7);
             break;
         case 'P': PauseOneSecond(); break;
+        case 'M': DrawMosaic(); break;
+        case 'O': Rectangle(200, 100, 239, 115); break;
+        case 'R': Rectangle(200, 100, 299, 139); break;
+        case 'C': LoadOddPalette(); break;
+        case 'L': DrawSymbolsByLibraryOnly(true); break;
         case 'E': RunError(101, "demo detail");
         case 'X': std::abort();
         case 'F': MemoryFault(); break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/frontend.h"
 #include "platform/runtime/runtime.h"
@@ -58,19 +59,47 @@ void VerticalLine(int x, int ya, int yb) {
     for (int y = from; y <= to; ++y) PlotPixel(x, y);
 }
 
-// Eight pixels of one plane starting at x (any alignment), outside-screen
-// pixels reading as 0.
-uint8_t PlaneOctet(int plane, int x, int y) {
-    if (y < 0 || y >= ScreenHeight) return 0;
-    uint8_t result = 0;
-    if (x >= 0 && (x & 7) == 0 && x + 8 <= ScreenWidth) return Vga.Planes[plane][y * 80 + x / 8];
-    for (int i = 0; i < 8; ++i) {
-        int px = x + i;
-        if (px < 0 || px >= ScreenWidth) continue;
-        uint8_t byte = Vga.Planes[plane][y * 80 + px / 8];
-        if (byte & (0x80 >> (px & 7))) result |= static_cast<uint8_t>(0x80 >> i);
+// Where one plane row of a block comes from, the same for every row and
+// plane: output byte i holds the eight pixels from left + 8i, which are
+// row byte first + i shifted left by shift and the next byte's top bits.
+// Bytes From to To - 1 need no test for the row's ends.
+struct RowSource {
+    int32_t First;
+    int Shift;
+    int32_t From, To;
+};
+
+constexpr int32_t PlaneRowBytes = ScreenWidth / 8;
+
+RowSource SourceOf(int32_t left, int32_t count) {
+    RowSource source{};
+    source.First = (left >= 0 ? left : left - 7) / 8;
+    source.Shift = static_cast<int>(left - source.First * 8);
+    source.From = std::clamp<int32_t>(-source.First, 0, count);
+    source.To = std::clamp<int32_t>(PlaneRowBytes - source.First - (source.Shift ? 1 : 0), source.From, count);
+    return source;
+}
+
+// Whole bytes shifted out of the plane row, pixels outside the screen
+// reading as 0.
+void CopyPlaneRow(const uint8_t* row, const RowSource& source, int32_t count, uint8_t* out) {
+    const int shift = source.Shift;
+    auto at = [row](int32_t index) -> uint8_t { return index >= 0 && index < PlaneRowBytes ? row[index] : 0; };
+    auto edge = [&](int32_t i) {
+        int32_t index = source.First + i;
+        return static_cast<uint8_t>(at(index) << shift | (shift ? at(index + 1) >> (8 - shift) : 0));
+    };
+    for (int32_t i = 0; i < source.From; ++i) out[i] = edge(i);
+    const uint8_t* bytes = row + source.First;
+    if (shift == 0 && source.To - source.From >= 16) {
+        std::memcpy(out + source.From, bytes + source.From, static_cast<size_t>(source.To - source.From));
+    } else if (shift == 0) {
+        for (int32_t i = source.From; i < source.To; ++i) out[i] = bytes[i];  // a frame's few bytes: no call
+    } else {
+        for (int32_t i = source.From; i < source.To; ++i)
+            out[i] = static_cast<uint8_t>(bytes[i] << shift | bytes[i + 1] >> (8 - shift));
     }
-    return result;
+    for (int32_t i = source.To; i < count; ++i) out[i] = edge(i);
 }
 
 }  // namespace
@@ -120,9 +149,16 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
     WriteLittleEndian16(out + 2, static_cast<uint16_t>(height - 1));
     out += 4;
     uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
+    RowSource source = SourceOf(left, bytesPerPlane);
     for (int32_t y = top; y <= bottom; ++y) {
+        if (y < 0 || y >= ScreenHeight) {
+            std::memset(out, 0, static_cast<size_t>(4 * bytesPerPlane));
+            out += 4 * bytesPerPlane;
+            continue;
+        }
         for (int plane = 3; plane >= 0; --plane) {
-            for (int32_t i = 0; i < bytesPerPlane; ++i) *out++ = PlaneOctet(plane, left + i * 8, y);
+            CopyPlaneRow(Vga.Planes[plane] + y * PlaneRowBytes, source, bytesPerPlane, out);
+            out += bytesPerPlane;
             out[-1] &= lastMask;
         }
     }

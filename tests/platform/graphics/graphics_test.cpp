@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <set>
 #include <utility>
@@ -206,6 +207,45 @@ TEST_F(GraphicsTest, GetImageReadsPixelsOffTheScreenAsZero) {
     GetImage(636, 479, 643, 480, block);
     const uint8_t expected[] = {7, 0, 1, 0, 0xF0, 0xF0, 0xF0, 0xF0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(block, block + sizeof block), std::vector<uint8_t>(expected, expected + 14));
+}
+
+// The block holds, bit for bit, the pixels of its rectangle as
+// ScreenPixel reads them (0 off the screen), for every alignment of the left
+// edge and rectangles that cross each edge of the screen.
+TEST_F(GraphicsTest, ReadImageBlockHoldsEveryPixelOfItsRectangle) {
+    EnterGraphics();
+    uint32_t seed = 12345;
+    for (int p = 0; p < PlaneCount; ++p) {
+        for (int i = 0; i < PlaneSize; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            Vga.Planes[p][i] = static_cast<uint8_t>(seed >> 16);
+        }
+    }
+    std::vector<std::array<int32_t, 4>> cases;  // left, top, width, height
+    for (int32_t left = -9; left <= 9; ++left) cases.push_back({left, 3, 21, 2});
+    for (int32_t left = 615; left <= 634; ++left) cases.push_back({left, 476, 13, 6});
+    cases.push_back({-3, -2, 646, 3});
+    cases.push_back({0, 0, 640, 2});
+    cases.push_back({700, 10, 9, 1});
+    cases.push_back({-100, 100, 33, 1});
+    for (const auto& [left, top, width, height] : cases) {
+        SCOPED_TRACE(testing::Message() << "left " << left << " top " << top << " width " << width << " height "
+                                        << height);
+        int32_t bytesPerPlane = (width + 7) / 8;
+        std::vector<uint8_t> block(ImageBytes(width, height));
+        ASSERT_EQ(ReadImageBlock(left, top, left + width - 1, top + height - 1, block.data()), block.size());
+        for (int32_t y = 0; y < height; ++y) {
+            for (int plane = 3; plane >= 0; --plane) {
+                const uint8_t* row = block.data() + 4 + (y * 4 + (3 - plane)) * bytesPerPlane;
+                for (int32_t x = 0; x < bytesPerPlane * 8; ++x) {
+                    int32_t sx = left + x, sy = top + y;
+                    bool on = x < width && sx >= 0 && sx < ScreenWidth && sy >= 0 && sy < ScreenHeight &&
+                              (ScreenPixel(sx, sy) >> plane & 1);
+                    ASSERT_EQ((row[x / 8] >> (7 - x % 8) & 1) != 0, on) << "plane " << plane << " x " << x << " y " << y;
+                }
+            }
+        }
+    }
 }
 
 std::set<std::pair<int, int>> LitPixels() {

@@ -84,13 +84,13 @@ bool Sleep(int64_t deadline) {
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline != NoDeadline) {
-        int64_t left = std::max<int64_t>(deadline - TerminalNow(), 0);
+        int64_t left = std::max<int64_t>(deadline - RealNow(), 0);
         timeout.tv_sec = static_cast<time_t>(left / 1000000000LL);
         timeout.tv_nsec = static_cast<long>(left % 1000000000LL);
         wait = &timeout;
     }
     if (ppoll(fds, count, wait, nullptr) <= 0) {
-        Terminal.QuietAt = TerminalNow();
+        Terminal.QuietAt = RealNow();
         return false;
     }
     short input = fds[1].revents;
@@ -127,10 +127,39 @@ void DefineCommonKeys() {
     }
 }
 
-int64_t TerminalNow() {
+int64_t RealNow() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The machine's clock: the real one, or ahead of it while frames pass
+// without a sleep.
+int64_t TerminalNow() { return std::max(RealNow(), Terminal.JumpedTo); }
+
+namespace {
+
+// A program that steps with the display (the title screen's signature)
+// would wake 70 times a second, and on a virtual machine a wake-up alone
+// costs about a tenth of a millisecond. Four frames in five pass without a
+// sleep: the clock jumps to their retrace, which the program acts on at
+// once, and the fifth sleeps until the real clock has caught up. Every step
+// still comes, in its order, at the display's pace on average; the terminal
+// is shown one step in five (14 a second), and as five is prime to the
+// signature's 16 colours, each of them in turn.
+constexpr int64_t FramesPerWake = 5;
+
+bool MayPassWithoutSleep(int64_t deadline, int64_t now) {
+    if (!Terminal.Queue.empty() || deadline - now >= FramesPerWake * RetracePeriodNs) return false;
+    return deadline - now <= RetraceLengthNs || (deadline / RetracePeriodNs) % FramesPerWake != 0;
+}
+
+}  // namespace
+
+bool PresentPutOff() {
+    if (Terminal.JumpedTo <= RealNow()) return false;
+    Terminal.PresentOwed = true;
+    return true;
 }
 
 // The program waits many times a frame (key tests, the retrace signal):
@@ -138,12 +167,24 @@ int64_t TerminalNow() {
 // were left over, so that a wait costs one system call.
 void TerminalWait(int64_t deadline) {
     if (!Terminal.Active) return;
+    int64_t now = RealNow();
+    bool ahead = Terminal.JumpedTo > now;
+    if (deadline != NoDeadline) {
+        if (ahead && deadline <= Terminal.JumpedTo) return;  // a look between frames that pass: the sleep looks
+        if (deadline > now && MayPassWithoutSleep(deadline, now)) {
+            Terminal.JumpedTo = deadline;
+            return;
+        }
+    }
+    if (Terminal.PresentOwed) {
+        Terminal.PresentOwed = false;
+        PresentNow();
+    }
     if ((!Terminal.Queue.empty() || Terminal.LibraryMayHoldInput) && TakeAndDeliver()) return;
     // A look just after a wait that found nothing (the key test after each
     // retrace of the title screen) would find what the next wait finds.
     constexpr int64_t FreshNs = 1000000;
     if (deadline != NoDeadline) {
-        int64_t now = TerminalNow();
         if (deadline <= now && Terminal.QuietAt > now - FreshNs) return;
     }
     if (Sleep(deadline)) TakeAndDeliver();

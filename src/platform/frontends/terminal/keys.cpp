@@ -27,6 +27,12 @@ int DecodeTerminalInput(KeyDecoder& decoder, const TerminalInput& input, PcKeyEv
         decoder.EscapePending = true;
         return count;
     }
+    // A line feed is the Enter key typed ahead, before the program had the
+    // terminal: the shell's line settings turned its carriage return into one.
+    if (input.Character == '\n') {
+        out[count++] = Key(13, 28);
+        return count;
+    }
     if (PcKeyForCharacter(input.Character, out[count])) ++count;
     return count;
 }

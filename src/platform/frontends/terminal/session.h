@@ -20,6 +20,11 @@ struct TerminalSession {
     bool LibraryMayHoldInput = true;
     // When a poll last timed out with nothing to take.
     int64_t QuietAt = INT64_MIN;
+    // The time the machine's clock has jumped to, ahead of the real one,
+    // for frames that pass without a sleep (see TerminalWait), and a
+    // present put off meanwhile.
+    int64_t JumpedTo = INT64_MIN;
+    bool PresentOwed = false;
     struct termios UserTermios;  // the line settings the user had
 };
 extern TerminalSession Terminal;
@@ -37,8 +42,15 @@ void TakeSignals();
 
 // input.cpp
 void DefineCommonKeys();
+int64_t RealNow();
 int64_t TerminalNow();
 void TerminalWait(int64_t deadline);
+// Whether frames are passing without a sleep: what they show is presented
+// at the next sleep.
+bool PresentPutOff();
+
+// start.cpp. Presents what changed, memory running out ending in 203.
+void PresentNow();
 
 // start.cpp. The terminal as the user had it: normal screen, cursor on,
 // their line settings.

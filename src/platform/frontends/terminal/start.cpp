@@ -110,10 +110,16 @@ void RequireRoomForGraphics() {
     heapAtCheck = HeapInUse();
 }
 
+void TerminalPresent() {
+    if (!Terminal.Active || PresentPutOff()) return;
+    PresentNow();
+}
+
+}  // namespace
+
 // The front end's own allocations (the screen's buffers, the library's)
 // meet memory running out here, at its boundary, as the program's do.
-void TerminalPresent() {
-    if (!Terminal.Active) return;
+void PresentNow() {
     RequireRoomForGraphics();
     try {
         PresentScreen();
@@ -121,6 +127,8 @@ void TerminalPresent() {
         RunError(HeapOverflow, "out of memory while drawing the screen");
     }
 }
+
+namespace {
 
 void TerminalWaitForInput(int64_t deadline) {
     try {

@@ -31,5 +31,8 @@ void InvalidateScreen();
 bool ScreenLargeEnough();
 // Removes pixel images that would outlive the text under them.
 void ClearPixelImages();
+// Block symbols from the symbol library at every zoom, also where the
+// screen's colours are drawn directly (for comparing the two).
+void DrawSymbolsByLibraryOnly(bool libraryOnly);
 // Bytes that remove pixel images, for the emergency restore ("" if none).
 std::string PixelImageReset();

@@ -14,9 +14,31 @@ GraphicsView Sized(double zoom, int deviceWidth, int deviceHeight, int centerX, 
     return GraphicsView{left, top, width, height, zoom};
 }
 
+// The room kept around a frame of length pixels in a view kept shown.
+int Room(int length) { return 2 + length / 8; }
+
+// The start of a view of length pixels (of a screen of size) that was at
+// shown and must now hold from..to with room: unmoved if it does, else
+// moved only as far as that in the frame's direction of travel, so the frame
+// lands on the side it came from and the frames after it fit too.
+int Follow(int shown, int length, int size, int from, int to) {
+    int room = Room(to - from + 1);
+    int first = std::max(from - room, 0), last = std::min(to + room, size - 1);
+    if (last - first + 1 > length) return -1;
+    int start = shown;
+    if (first < shown) start = last - length + 1;  // travelling back
+    if (last >= shown + length) start = first;     // travelling on
+    return std::clamp(start, 0, size - length);
+}
+
 }  // namespace
 
-GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const GraphicsFocus& focus, double maxZoom) {
+bool operator==(const GraphicsView& a, const GraphicsView& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Width == b.Width && a.Height == b.Height && a.Zoom == b.Zoom;
+}
+
+GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const GraphicsFocus& focus, double maxZoom,
+                                const GraphicsView* shown) {
     deviceWidth = std::max(deviceWidth, 1);
     deviceHeight = std::max(deviceHeight, 1);
     double whole = std::min(static_cast<double>(deviceWidth) / ScreenWidth,
@@ -41,5 +63,12 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
                           static_cast<double>(deviceHeight) / (height + 2 * marginY));
     double zoom = std::max(std::min(fit, maxZoom), whole);
     if (zoom <= whole) return wholeView;
-    return Sized(zoom, deviceWidth, deviceHeight, (x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2);
+    GraphicsView centred = Sized(zoom, deviceWidth, deviceHeight, (x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2);
+    if (shown == nullptr || shown->Zoom != centred.Zoom || shown->Width != centred.Width ||
+        shown->Height != centred.Height)
+        return centred;
+    int left = Follow(shown->Left, shown->Width, ScreenWidth, x1, x2);
+    int top = Follow(shown->Top, shown->Height, ScreenHeight, y1, y2);
+    if (left < 0 || top < 0) return centred;
+    return GraphicsView{left, top, shown->Width, shown->Height, shown->Zoom};
 }

@@ -13,4 +13,10 @@ struct GraphicsView {
 // rectangle with a margin, as large as the area allows up to maxZoom, never
 // smaller than the whole screen would be. A zoom of 1 or more is a whole
 // number, so every pixel shows at the same size.
-GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const GraphicsFocus& focus, double maxZoom);
+// shown, the view on the terminal now, stays while it is what the area
+// would show at that zoom and still holds the focus with room around it:
+// moving from frame to frame then redraws only the outlines.
+GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const GraphicsFocus& focus, double maxZoom,
+                                const GraphicsView* shown = nullptr);
+
+bool operator==(const GraphicsView& a, const GraphicsView& b);

@@ -89,4 +89,42 @@ TEST(TerminalView, ZoomsSmallFramesUntilTheyAreLarge) {
     EXPECT_GT(view.Zoom, 80.0 / 640);
 }
 
+// Frame after frame of a grid, the view shown stays while the next frame
+// still has room in it, and moves to centre the frame once it has not; a
+// view of another size (the terminal resized) or zoom is never kept.
+TEST(TerminalView, KeepsTheViewShownWhileTheNextFrameFitsInIt) {
+    GraphicsFocus first{true, 0, 0, 15, 7};
+    GraphicsView shown = ChooseGraphicsView(160, 98, first, 2.0);
+    ASSERT_EQ(shown.Zoom, 2.0) << Describe(shown);
+    int moves = 0;
+    for (int column = 1; column < 40; ++column) {
+        GraphicsFocus next{true, column * 16, 0, column * 16 + 15, 7};
+        GraphicsView view = ChooseGraphicsView(160, 98, next, 2.0, &shown);
+        SCOPED_TRACE("column " + std::to_string(column) + ": " + Describe(view));
+        EXPECT_EQ(view, ChooseGraphicsView(160, 98, next, 2.0, &view)) << "a view chosen again stays";
+        EXPECT_TRUE(view.Left + 2 <= next.X1 || view.Left == 0);
+        EXPECT_LE(std::min(next.X2 + 2, 639), view.Left + view.Width - 1);
+        moves += !(view == shown);
+        shown = view;
+    }
+    // 80 pixels across, 16 a frame: a move every four frames, not every one.
+    EXPECT_GE(moves, 8);
+    EXPECT_LE(moves, 11);
+
+    // Back along the row, each move lands the frame on the view's right.
+    for (int column = 38; column >= 0; --column) {
+        GraphicsFocus next{true, column * 16, 0, column * 16 + 15, 7};
+        GraphicsView view = ChooseGraphicsView(160, 98, next, 2.0, &shown);
+        if (!(view == shown) && column > 4) {
+            EXPECT_EQ(view.Left + view.Width - 1, next.X2 + 4) << "column " << column << ": " << Describe(view);
+        }
+        shown = view;
+    }
+
+    GraphicsFocus frame{true, 40, 0, 55, 7};
+    GraphicsView before = ChooseGraphicsView(160, 98, frame, 2.0);
+    EXPECT_FALSE(ChooseGraphicsView(200, 98, frame, 2.0, &before) == before) << "resized";
+    EXPECT_FALSE(ChooseGraphicsView(80, 48, frame, 2.0, &before) == before) << "another zoom";
+}
+
 }  // namespace
