@@ -1,11 +1,31 @@
-// make_tvr convert.
+// make_tvr convert: one sheet to one animation file, without the menu.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <string>
 
+// The options as given, empty when not given; the values are checked while
+// the command line is parsed (a usage error names the option, and an empty
+// value is refused there too), so RunConvert finds them valid.
 struct ConvertOptions {
-    std::string File;
+    std::string Picture;  // empty: the one the settings name
+    std::string Config;   // empty: make_tvr.cfg in the current directory
+    std::string Name;
+    std::string Origin;    // X,Y
+    std::string Frame;     // WxH
+    std::string Grid;      // COLSxROWS
+    std::string Position;  // X,Y
+    std::string Header;    // all, frames, none
+    std::string TimeGap;
+    std::string WaitGap;
+    std::string Spacing;  // X,Y
+    std::string Palette;
+    std::string Output;  // empty: beside the picture; "-": standard output
+    bool Force = false;
+    bool SaveConfig = false;
 };
 
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
+
+// Runs the conversion in this process: 0 done, 1 failed (a line on standard
+// error), 2 nothing to convert.
 int RunConvert(const ConvertOptions& options);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "conversion/frame_capture.h"
 #include "platform/machine/little_endian.h"
@@ -12,55 +13,60 @@ namespace {
 
 // The file's pieces are gathered and go out in writes of up to
 // OutputChunkSize bytes: a piece per system call made a 1000-frame file
-// thousands of them. The bytes and their order are the same.
+// thousands of them. The bytes and their order are the same. They go to the
+// file being written or, for AnimationFileBytes, to memory.
 constexpr size_t OutputChunkSize = 65536;
 struct OutputChunkState {
     uint8_t Bytes[OutputChunkSize];
     size_t Count;
     uint64_t Total;  // bytes of the whole file so far
+    DosFile* File;
+    std::vector<uint8_t>* Memory;
 };
 OutputChunkState& Output = *new OutputChunkState{};
 
-void SendOutput(DosFile& file) {
-    if (Output.Count > 0) BlockWrite(file, Output.Bytes, Output.Count);
+void Emit(const uint8_t* bytes, size_t count) {
+    if (Output.Memory != nullptr)
+        Output.Memory->insert(Output.Memory->end(), bytes, bytes + count);
+    else
+        BlockWrite(*Output.File, bytes, count);
+}
+
+void SendOutput() {
+    if (Output.Count > 0) Emit(Output.Bytes, Output.Count);
     Output.Count = 0;
 }
 
-void WritePiece(DosFile& file, const uint8_t* bytes, size_t count) {
+void WritePiece(const uint8_t* bytes, size_t count) {
     Output.Total += count;
-    if (Output.Count + count > OutputChunkSize) SendOutput(file);
+    if (Output.Count + count > OutputChunkSize) SendOutput();
     if (count >= OutputChunkSize) {
-        BlockWrite(file, bytes, count);
+        Emit(bytes, count);
         return;
     }
     std::memcpy(Output.Bytes + Output.Count, bytes, count);
     Output.Count += count;
 }
 
-void WriteWord(DosFile& file, int32_t value) {
+void WriteWord(int32_t value) {
     uint8_t bytes[2];
     WriteLittleEndian16(bytes, static_cast<uint16_t>(value));
-    WritePiece(file, bytes, 2);
+    WritePiece(bytes, 2);
 }
 
-}  // namespace
-
-void WriteAnimationFile() {
+// The optional header, then per frame the optional position words and the
+// block, to wherever Output sends them.
+void WriteAnimationRecords() {
     const ConversionSettingsRecord& s = ConversionSettings;
-    std::string name = FileName() + ".tvr";
     // A write that failed in an earlier run ended the program with pieces
     // still gathered.
     Output.Count = 0;
     Output.Total = 0;
-    DosFile file;
-    int code = CreateFile(name, file);
-    if (code != 0) RunError(code, "cannot create " + name);
-
     if (s.EnableAllHeader != 0) {
         auto count = static_cast<uint8_t>((LastFrame + 1) & 0xFF);
-        WritePiece(file, &count, 1);
-        WritePiece(file, &s.TimeGap, 1);
-        WritePiece(file, &s.WaitGap, 1);
+        WritePiece(&count, 1);
+        WritePiece(&s.TimeGap, 1);
+        WritePiece(&s.WaitGap, 1);
     }
     bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
     // Integer division truncates toward zero: -3 / 2 is -1.
@@ -68,14 +74,48 @@ void WriteAnimationFile() {
     int32_t y = s.YCoord - s.YSize / 2 + 40;
     for (int k = 0; k <= LastFrame; ++k) {
         if (positions) {
-            WriteWord(file, x);
-            WriteWord(file, y);
+            WriteWord(x);
+            WriteWord(y);
         }
-        WritePiece(file, FrameTable[k], BlockSize);
+        WritePiece(FrameTable[k], BlockSize);
     }
-    SendOutput(file);
+    SendOutput();
+}
+
+}  // namespace
+
+void WriteAnimationFile() {
+    std::string name = FileName() + ".tvr";
+    DosFile file;
+    int code = CreateFile(name, file);
+    if (code != 0) RunError(code, "cannot create " + name);
+    Output.File = &file;
+    Output.Memory = nullptr;
+    WriteAnimationRecords();
+    Output.File = nullptr;
     CloseFile(file);
     OweOutputText(WrittenReport(file.Path, LastFrame + 1, LastFrame >= 0 ? FrameTable[0] : nullptr, Output.Total));
+}
+
+std::vector<uint8_t> AnimationFileBytes() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    size_t frames = static_cast<size_t>(LastFrame + 1);
+    size_t record = BlockSize + (s.EnableAllHeader != 0 || s.EnableHeader != 0 ? 4 : 0);
+    std::vector<uint8_t> bytes;
+    // Once, not doubling as it grows: the file can be as large as the frames.
+    bytes.reserve((s.EnableAllHeader != 0 ? 3 : 0) + frames * record);
+    Output.File = nullptr;
+    Output.Memory = &bytes;
+    WriteAnimationRecords();
+    Output.Memory = nullptr;
+    return bytes;
+}
+
+void ResetAnimationFile() {
+    Output.Count = 0;
+    Output.Total = 0;
+    Output.File = nullptr;
+    Output.Memory = nullptr;
 }
 
 std::string WrittenReport(const std::string& path, int frames, const uint8_t* firstBlock, uint64_t fileBytes) {

@@ -14,6 +14,7 @@
 uint8_t* FrameTable[FrameTableSlots] = {};
 int16_t LastFrame = -1;
 uint16_t BlockSize = 0;
+FrameSpacingRecord FrameSpacing = {0, 0};
 
 namespace {
 
@@ -91,10 +92,11 @@ void CaptureFrames() {
             SetStatusText(FrameStatus(LastFrame + 1, frames, column + 1, row + 1));
             FrameTable[LastFrame] = static_cast<uint8_t*>(HeapAllocate(BlockSize));
             // Corner arithmetic is 16-bit: every result keeps its low 16 bits.
-            auto x1 = static_cast<int16_t>(column * s.XSize + s.XStart);
-            auto y1 = static_cast<int16_t>(row * s.YSize + s.YStart);
-            auto x2 = static_cast<int16_t>((column + 1) * s.XSize + s.XStart - 1);
-            auto y2 = static_cast<int16_t>((row + 1) * s.YSize + s.YStart - 1);
+            // Without spacing x2 is (column + 1) * XSize + XStart - 1.
+            auto x1 = static_cast<int16_t>(column * (s.XSize + FrameSpacing.X) + s.XStart);
+            auto y1 = static_cast<int16_t>(row * (s.YSize + FrameSpacing.Y) + s.YStart);
+            auto x2 = static_cast<int16_t>(x1 + s.XSize - 1);
+            auto y2 = static_cast<int16_t>(y1 + s.YSize - 1);
             GrabFrame(x1, y1, x2, y2, FrameTable[LastFrame]);
             // After the grab, so the outline is no part of the block.
             Rectangle(x1, y1, x2, y2);
@@ -112,4 +114,5 @@ void ResetFrameCapture() {
     }
     LastFrame = -1;
     BlockSize = 0;
+    FrameSpacing = {0, 0};
 }

@@ -22,6 +22,16 @@ extern uint8_t* FrameTable[FrameTableSlots];
 extern int16_t LastFrame;  // -1 before the first frame
 extern uint16_t BlockSize;
 
+// Pixels left between neighbouring frames of the grid: frame (row, column)
+// starts at XStart + column * (XSize + X), YStart + row * (YSize + Y), in
+// 16-bit arithmetic like every corner. The interactive program leaves none;
+// the command line may ask for some.
+struct FrameSpacingRecord {
+    int16_t X;
+    int16_t Y;
+};
+extern FrameSpacingRecord FrameSpacing;
+
 // Grabs every frame of the grid, outlining it and waiting for one key after
 // each, then rings the bell. Ends the program before grabbing anything when
 // the grid needs more than FrameTableSlots frames or frames above
@@ -32,6 +42,7 @@ void CaptureFrames();
 // count, its 1-based place in the grid, and the keys.
 std::string FrameStatus(int frame, int frames, int column, int row);
 
-// Releases every block and empties the table, as the end of the process
-// does. For tests.
+// Releases every block, empties the table and takes the spacing back to
+// none, as the end of the process does. For tests and for a command line
+// that converts again in the same process.
 void ResetFrameCapture();

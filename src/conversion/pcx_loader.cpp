@@ -1,6 +1,8 @@
 #include "conversion/pcx_loader.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "conversion/pcx_decode.h"
 #include "platform/graphics/graphics.h"
@@ -10,42 +12,52 @@
 
 namespace {
 
-// The byte reader of one LoadPcx call.
+// The byte reader of one LoadPcx call: from the file, or from memory for
+// LoadPcxBytes.
 struct PcxReaderState {
     DosFile File;
+    const uint8_t* Memory;  // the whole file when painting from memory
+    size_t MemorySize;
+    size_t MemoryAt;
     uint8_t* Buffer;
     int32_t Remaining;  // data bytes not yet loaded; the last block's length once it is in
     bool LastBlock;
 };
 PcxReaderState Reader{};
 
+// A read of exactly count bytes, or the error stop as a short file read.
+void ReadExactly(void* buffer, size_t count) {
+    if (Reader.Memory == nullptr) {
+        BlockRead(Reader.File, buffer, count);
+        return;
+    }
+    size_t left = Reader.MemorySize - Reader.MemoryAt;
+    if (count > left)
+        RunError(DiskReadError,
+                 "the picture ended after " + std::to_string(left) + " of " + std::to_string(count) + " bytes");
+    if (count > 0) std::memcpy(buffer, Reader.Memory + Reader.MemoryAt, count);
+    Reader.MemoryAt += count;
+}
+
 // Loads the next block; gives the number of its bytes.
 int32_t LoadStep() {
     if (Reader.Remaining > PcxBufferSize) {
-        BlockRead(Reader.File, Reader.Buffer, PcxBufferSize);
+        ReadExactly(Reader.Buffer, PcxBufferSize);
         Reader.Remaining -= PcxBufferSize;
         return PcxBufferSize;
     }
     // A size below the header (a device, or a file cut meanwhile) leaves
     // nothing to read rather than a negative length.
     if (Reader.Remaining < 0) Reader.Remaining = 0;
-    BlockRead(Reader.File, Reader.Buffer, static_cast<size_t>(Reader.Remaining));
+    ReadExactly(Reader.Buffer, static_cast<size_t>(Reader.Remaining));
     Reader.LastBlock = true;
     return Reader.Remaining;
 }
 
-}  // namespace
-
-void LoadPcx(const std::string& name) {
-    // Strings hold at most 255 characters.
-    if (OpenExisting(name.substr(0, 255), Reader.File) != 0) {
-        ConsoleWrite("\a\r\n");
-        return;
-    }
-    Reader.Remaining = FileSize(Reader.File);
-
+// From the header on, with Reader.Remaining the size of the file.
+void PaintPcx() {
     uint8_t headerBytes[PcxHeaderSize];
-    BlockRead(Reader.File, headerBytes, PcxHeaderSize);
+    ReadExactly(headerBytes, PcxHeaderSize);
     Reader.Remaining -= PcxHeaderSize;
     PcxFileHeader header = ReadPcxHeader(headerBytes);
 
@@ -70,10 +82,31 @@ void LoadPcx(const std::string& name) {
         int32_t length = LoadStep();
         DecodePcx(decoder, {Reader.Buffer, static_cast<size_t>(length)});
     }
-
-    CloseFile(Reader.File);
     HeapRelease(Reader.Buffer);
     Reader.Buffer = nullptr;
+}
+
+}  // namespace
+
+void LoadPcx(const std::string& name) {
+    // Strings hold at most 255 characters.
+    if (OpenExisting(name.substr(0, 255), Reader.File) != 0) {
+        ConsoleWrite("\a\r\n");
+        return;
+    }
+    Reader.Remaining = FileSize(Reader.File);
+    PaintPcx();
+    CloseFile(Reader.File);
+}
+
+void LoadPcxBytes(std::span<const uint8_t> file) {
+    Reader.Memory = file.data();
+    Reader.MemorySize = file.size();
+    Reader.MemoryAt = 0;
+    // As FileSize gives it.
+    Reader.Remaining = file.size() > INT32_MAX ? INT32_MAX : static_cast<int32_t>(file.size());
+    PaintPcx();
+    Reader.Memory = nullptr;
 }
 
 void ResetPcxLoader() {

@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/machine/little_endian.h"
@@ -74,26 +75,60 @@ void SaveSettings() {
     DosFile file;
     if (CreateFile(SettingsFileName, file) != 0) return;
 
-    uint8_t image[SettingsFileSize];
-    size_t at = 0;
-    image[at++] = ConversionSettings.FileNameLength;
-    std::memcpy(image + at, ConversionSettings.FileNameChars, FileNameCapacity);
-    at += FileNameCapacity;
-    for (int16_t* field : NumberFields) {
-        WriteLittleEndian16(image + at, static_cast<uint16_t>(*field));
-        at += 2;
-    }
-    for (uint8_t* field : ByteFields) image[at++] = *field;
+    const std::array<uint8_t, SettingsFileSize> image = SettingsImage(ConversionSettings);
 
     // The thirteen pieces go out as the record holds them: name field, eight
     // words, four bytes.
     static const size_t PieceSizes[] = {9, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1};
     size_t offset = 0;
     for (size_t size : PieceSizes) {
-        BlockWrite(file, image + offset, size);
+        BlockWrite(file, image.data() + offset, size);
         offset += size;
     }
     CloseFile(file);
+}
+
+namespace {
+
+// Where the file keeps the record's fields: the name at 0, the eight words
+// from 9, the four bytes from 25.
+constexpr size_t FirstWordOffset = 9;
+constexpr size_t FirstByteOffset = 25;
+
+int16_t* WordField(ConversionSettingsRecord& r, size_t i) {
+    int16_t* fields[] = {&r.XStart, &r.YStart, &r.XSize, &r.YSize, &r.XCoord, &r.YCoord, &r.XNumber, &r.YNumber};
+    return fields[i];
+}
+
+uint8_t* ByteField(ConversionSettingsRecord& r, size_t i) {
+    uint8_t* fields[] = {&r.EnableAllHeader, &r.EnableHeader, &r.TimeGap, &r.WaitGap};
+    return fields[i];
+}
+
+}  // namespace
+
+std::array<uint8_t, SettingsFileSize> SettingsImage(const ConversionSettingsRecord& record) {
+    ConversionSettingsRecord r = record;
+    std::array<uint8_t, SettingsFileSize> image{};
+    image[0] = r.FileNameLength;
+    std::memcpy(image.data() + 1, r.FileNameChars, FileNameCapacity);
+    for (size_t i = 0; i < 8; ++i) {
+        WriteLittleEndian16(image.data() + FirstWordOffset + 2 * i, static_cast<uint16_t>(*WordField(r, i)));
+    }
+    for (size_t i = 0; i < 4; ++i) image[FirstByteOffset + i] = *ByteField(r, i);
+    return image;
+}
+
+void ApplySettingsImage(std::span<const uint8_t> bytes, ConversionSettingsRecord& record) {
+    // The record's fields lie in the file without gaps, so a read that stops
+    // early is the record's own image with its first bytes replaced.
+    std::array<uint8_t, SettingsFileSize> image = SettingsImage(record);
+    std::memcpy(image.data(), bytes.data(), std::min(bytes.size(), image.size()));
+    record.FileNameLength = image[0] > FileNameCapacity ? FileNameCapacity : image[0];
+    std::memcpy(record.FileNameChars, image.data() + 1, FileNameCapacity);
+    for (size_t i = 0; i < 8; ++i)
+        *WordField(record, i) = static_cast<int16_t>(ReadLittleEndian16(image.data() + FirstWordOffset + 2 * i));
+    for (size_t i = 0; i < 4; ++i) *ByteField(record, i) = image[FirstByteOffset + i];
 }
 
 void ResetSettings() { ConversionSettings = ConversionSettingsRecord{}; }

@@ -1,6 +1,8 @@
 // The conversion settings record and its 29-byte file "make_tvr.cfg".
 #pragma once
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 inline constexpr int FileNameCapacity = 8;
@@ -35,6 +37,13 @@ void SetFileName(const std::string& name);
 
 void LoadSettings();
 void SaveSettings();
+
+// The record as the 29 bytes of the file, fields in order, little-endian.
+std::array<uint8_t, SettingsFileSize> SettingsImage(const ConversionSettingsRecord& record);
+// The bytes of a settings file over a record, as LoadSettings reads them:
+// a shorter file replaces the record's first bytes only, bytes after the
+// 29th are not looked at, and a name length above 8 reads as 8.
+void ApplySettingsImage(std::span<const uint8_t> bytes, ConversionSettingsRecord& record);
 
 // All fields zero, as at program start. For tests.
 void ResetSettings();
