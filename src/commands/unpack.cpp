@@ -10,6 +10,7 @@
 #include "formats/png_image.h"
 #include "platform/runtime/host_files.h"
 #include "platform/runtime/runtime.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -39,15 +40,7 @@ std::string Stem(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-void PutWord(uint8_t* at, int value) {
-    auto word = static_cast<uint16_t>(value);
-    at[0] = static_cast<uint8_t>(word & 0xFF);
-    at[1] = static_cast<uint8_t>(word >> 8);
-}
-
-// The settings record's 29 bytes: the name's length and 8 bytes, the words
-// XStart, YStart, XSize, YSize, XCoord, YCoord, XNumber, YNumber, then
-// EnableAllHeader, EnableHeader, TimeGap, WaitGap.
+// The settings unpack recovers; the rest of the record stays zero.
 struct SettingsFields {
     std::string Name;
     int XSize = 0, YSize = 0, XCoord = 0, YCoord = 0, XNumber = 0, YNumber = 0;
@@ -56,17 +49,21 @@ struct SettingsFields {
 };
 
 std::array<uint8_t, UnpackedSettingsBytes> EncodeSettings(const SettingsFields& s) {
-    std::array<uint8_t, UnpackedSettingsBytes> bytes{};
-    size_t length = std::min<size_t>(s.Name.size(), 8);
-    bytes[0] = static_cast<uint8_t>(length);
-    std::memcpy(bytes.data() + 1, s.Name.data(), length);
-    const int words[] = {0, 0, s.XSize, s.YSize, s.XCoord, s.YCoord, s.XNumber, s.YNumber};
-    for (size_t i = 0; i < 8; ++i) PutWord(bytes.data() + 9 + 2 * i, words[i]);
-    bytes[25] = s.AllHeader ? 1 : 0;
-    bytes[26] = s.Header ? 1 : 0;
-    bytes[27] = s.TimeGap;
-    bytes[28] = s.WaitGap;
-    return bytes;
+    ConversionSettingsRecord record{};
+    size_t length = std::min<size_t>(s.Name.size(), FileNameCapacity);
+    record.FileNameLength = static_cast<uint8_t>(length);
+    std::memcpy(record.FileNameChars, s.Name.data(), length);
+    record.XSize = static_cast<int16_t>(s.XSize);
+    record.YSize = static_cast<int16_t>(s.YSize);
+    record.XCoord = static_cast<int16_t>(s.XCoord);
+    record.YCoord = static_cast<int16_t>(s.YCoord);
+    record.XNumber = static_cast<int16_t>(s.XNumber);
+    record.YNumber = static_cast<int16_t>(s.YNumber);
+    record.EnableAllHeader = s.AllHeader ? 1 : 0;
+    record.EnableHeader = s.Header ? 1 : 0;
+    record.TimeGap = s.TimeGap;
+    record.WaitGap = s.WaitGap;
+    return SettingsImage(record);
 }
 
 std::string Size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }

@@ -23,7 +23,7 @@ struct UnpackOptions {
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options);
 int RunUnpack(const UnpackOptions& options);
 
-inline constexpr size_t UnpackedSettingsBytes = 29;
+inline constexpr size_t UnpackedSettingsBytes = 29;  // as make_tvr.cfg
 
 struct UnpackedSheet {
     formats::Sheet Sheet;

@@ -1,14 +1,13 @@
 // make_tvr unpack: frames back on a sheet, the settings that convert it
-// back, and the round trip through the engine the interactive program
-// converts with.
+// back, and the round trip through convert's conversion.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "commands/convert_core.h"
 #include "commands/unpack.h"
 #include "formats/pcx_image.h"
 #include "formats/tvr_builder.h"
-#include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -47,34 +46,14 @@ std::string Describe(const Settings& s) {
     return text;
 }
 
-// A conversion as the interactive program makes it, in the current folder:
-// make_tvr.cfg and a picture (a PNG sheet goes through the PCX writer, as
-// the same pixels and palette convert alike), the picture painted, one key
-// per frame, the file written. Gives the animation file.
-std::vector<uint8_t> EngineConvert(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& settings) {
-    std::vector<uint8_t> pcx = picture;
-    if (formats::DetectPictureKind(picture) == formats::PictureKind::Png) {
-        formats::Result<formats::Sheet> sheet = formats::ReadSheet(picture);
-        EXPECT_TRUE(sheet) << sheet.Error;
-        pcx = formats::WritePcx16(sheet.Value).Value;
-    }
-    WriteWholeFile("make_tvr.cfg", settings);
-    conversion_fixture::StartMachine(false);
-    LoadSettings();
-    WriteWholeFile(FileName() + ".PCX", pcx);
-    std::remove((FileName() + ".tvr").c_str());
-    const ConversionSettingsRecord& s = ConversionSettings;
-    for (int k = 0; k < s.XNumber * s.YNumber; ++k) ScriptKey(' ');
-    int code = RunScripted([] {
-        int16_t driver = 0, mode = 0;
-        InitGraph(driver, mode, "");
-        LoadPcx(FileName() + ".PCX");
-        CaptureFrames();
-        WriteAnimationFile();
-        CloseGraph();
-    });
-    EXPECT_EQ(code, -1) << "the conversion stopped";
-    return ReadWholeFile(FileName() + ".tvr");
+// make_tvr convert's conversion, in this process: the settings as
+// make_tvr.cfg holds them, a PCX or PNG sheet. Gives the animation file.
+std::vector<uint8_t> Convert(const std::vector<uint8_t>& picture, const std::vector<uint8_t>& settings) {
+    ConversionSettingsRecord record{};
+    ApplySettingsImage(settings, record);
+    formats::Result<std::vector<uint8_t>> file = ConvertToBytes(record, picture);
+    EXPECT_TRUE(file) << file.Error;
+    return file.Value;
 }
 
 formats::Sheet RandomSheet(std::mt19937& random, int width, int height) {
@@ -132,7 +111,7 @@ TEST(Unpack, RoundTripGivesTheSameFileByteForByte) {
         original.Width = std::min(original.Width, 640);
         original.Height = std::min(original.Height, 480);
         original.Pixels.resize(static_cast<size_t>(original.Width * original.Height));
-        std::vector<uint8_t> first = EngineConvert(formats::WritePcx16(original).Value, SettingsBytes("FIRST", s));
+        std::vector<uint8_t> first = Convert(formats::WritePcx16(original).Value, SettingsBytes("FIRST", s));
         ASSERT_FALSE(first.empty());
         WriteWholeFile("film.tvr", first);
         for (const char* sheetName : {"again.pcx", "again.png"}) {
@@ -146,7 +125,7 @@ TEST(Unpack, RoundTripGivesTheSameFileByteForByte) {
             std::vector<uint8_t> settings = ReadWholeFile("again.cfg");
             ASSERT_EQ(settings.size(), 29u);
             EXPECT_EQ(std::string(settings.begin() + 1, settings.begin() + 1 + settings[0]), "again");
-            std::vector<uint8_t> second = EngineConvert(ReadWholeFile(sheetName), settings);
+            std::vector<uint8_t> second = Convert(ReadWholeFile(sheetName), settings);
             ASSERT_EQ(second, first);
         }
     }
@@ -162,7 +141,7 @@ TEST(Unpack, SheetPixelsComeBackOverTheFramesArea) {
         s.AllHeader = trial % 3 == 0;
         SCOPED_TRACE(Describe(s));
         formats::Sheet original = RandomSheet(random, 640, 480);
-        WriteWholeFile("film.tvr", EngineConvert(formats::WritePcx16(original).Value, SettingsBytes("MADE", s)));
+        WriteWholeFile("film.tvr", Convert(formats::WritePcx16(original).Value, SettingsBytes("MADE", s)));
         WriteWholeFile("palette.pcx", formats::WritePcx16(original).Value);
         for (const char* sheetName : {"back.pcx", "back.png"}) {
             UnpackOptions options{"film.tvr", sheetName, s.XNumber, "palette.pcx", "", true};
