@@ -96,7 +96,9 @@ BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<c
     if (kind == formats::PictureKind::Unknown)
         return BytesResult::Failure(picture.empty() ? "the file is empty" : "neither a PNG nor a PCX picture");
     if (kind == formats::PictureKind::Pcx) {
-        formats::PcxReadResult pcx = formats::ReadPcx(picture);
+        // The engine's own loader paints it; this only refuses what it would
+        // take on trust.
+        formats::PcxReadResult pcx = formats::CheckPcx(picture);
         if (!pcx.Ok()) return BytesResult::Failure(pcx.Error);
     } else {
         formats::Result<formats::Sheet> png = formats::ReadPngSheet(picture, palette);

@@ -67,7 +67,9 @@ PcxHeader ParsePcxHeader(std::span<const uint8_t, PcxHeaderBytes> bytes) {
     return h;
 }
 
-PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
+namespace {
+
+PcxReadResult ReadOrCheckPcx(std::span<const uint8_t> bytes, bool buildPicture) {
     PcxReadResult result;
     if (bytes.empty()) {
         result.Error = "the file is empty";
@@ -124,6 +126,7 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
     // Grown as the data decodes: a header may promise far more than the
     // file holds.
     std::vector<uint8_t> planes;
+    size_t decoded = 0;
     size_t beyond = 0;
     for (size_t at = PcxHeaderBytes; at < bytes.size();) {
         uint8_t value = bytes[at++];
@@ -133,17 +136,19 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
             count = value & RunCountBits;
             value = bytes[at++];
         }
-        size_t fits = std::min(count, needed - planes.size());
-        planes.insert(planes.end(), fits, value);
+        size_t fits = std::min(count, needed - decoded);
+        if (buildPicture) planes.insert(planes.end(), fits, value);
+        decoded += fits;
         beyond += count - fits;
     }
-    if (planes.size() < needed) {
-        size_t lines = planes.size() / lineBytes;
+    if (decoded < needed) {
+        size_t lines = decoded / lineBytes;
         result.Error = "the picture data ends after " + std::to_string(lines) + " of its " + std::to_string(height) +
                        " scan lines: the file is cut short; save the sheet again";
         return result;
     }
     result.BytesBeyondPicture = beyond;
+    if (!buildPicture) return result;
 
     Sheet& sheet = result.Picture;
     sheet.Width = width;
@@ -163,6 +168,12 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) {
     }
     return result;
 }
+
+}  // namespace
+
+PcxReadResult ReadPcx(std::span<const uint8_t> bytes) { return ReadOrCheckPcx(bytes, true); }
+
+PcxReadResult CheckPcx(std::span<const uint8_t> bytes) { return ReadOrCheckPcx(bytes, false); }
 
 std::array<std::array<uint8_t, 3>, 16> VgaColorRegisters(const Palette16& palette) {
     std::array<std::array<uint8_t, 3>, 16> registers{};

@@ -54,6 +54,10 @@ struct PcxReadResult {
 // file is and how to get a usable sheet.
 PcxReadResult ReadPcx(std::span<const uint8_t> bytes);
 
+// The same checks and messages without building the picture: the header
+// and how far the data reaches. For a caller that paints the file itself.
+PcxReadResult CheckPcx(std::span<const uint8_t> bytes);
+
 // The header's colour map as the interactive loader puts it into the VGA
 // colour registers: each channel cut to its top 6 bits.
 std::array<std::array<uint8_t, 3>, 16> VgaColorRegisters(const Palette16& palette);

@@ -11,6 +11,7 @@ namespace {
 
 using formats::PcxReadResult;
 using formats::ReadPcx;
+using formats::CheckPcx;
 using formats::Sheet;
 using formats::StandardVgaPalette;
 using formats::WritePcx16;
@@ -129,6 +130,9 @@ TEST(ReadPcx, DecodesRunsAcrossRowsAndTheWindowsSize) {
     ASSERT_TRUE(extra.Ok()) << extra.Error;
     EXPECT_EQ(extra.Picture.Pixels, result.Picture.Pixels);
     EXPECT_EQ(extra.BytesBeyondPicture, 6u);
+    PcxReadResult checked = CheckPcx(longer);
+    EXPECT_TRUE(checked.Ok()) << checked.Error;
+    EXPECT_EQ(checked.BytesBeyondPicture, 6u);
 }
 
 TEST(ReadPcx, RefusesWhatTheInteractiveLoaderWouldTakeOnTrust) {
@@ -171,6 +175,9 @@ TEST(ReadPcx, RefusesWhatTheInteractiveLoaderWouldTakeOnTrust) {
         ASSERT_FALSE(result.Ok());
         EXPECT_TRUE(result.Picture.Pixels.empty());
         for (const std::string& s : r.Says) EXPECT_NE(result.Error.find(s), std::string::npos) << result.Error;
+        // The check alone, which the command line runs before the engine
+        // paints the file, refuses alike.
+        EXPECT_EQ(CheckPcx(r.Bytes).Error, result.Error);
     }
 }
 
