@@ -16,11 +16,11 @@
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_decode.h"
 #include "conversion/pcx_loader.h"
-#include "settings/settings_file.h"
 #include "platform/frontends/scripted/scripted.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
+#include "settings/settings_file.h"
 #include "support/bench_support.h"
 #include "textui/screen.h"
 
@@ -38,7 +38,9 @@ Picture MakePicture(const std::string& name, const PlaneLines& lines, const std:
     return Picture{WriteScratchFile(name, file), lines, file.size()};
 }
 
-Picture MakePicture(const std::string& name, const PlaneLines& lines) { return MakePicture(name, lines, EncodePcx(lines)); }
+Picture MakePicture(const std::string& name, const PlaneLines& lines) {
+    return MakePicture(name, lines, EncodePcx(lines));
+}
 
 // A benchmark that measured a wrong decode would be worthless: the planes
 // must hold the picture afterwards.

@@ -170,10 +170,11 @@ void Report(const char* what, const Latency& latency, double budgetMs) {
     double median = Percentile(latency.LastByte, 0.5), worst = Percentile(latency.LastByte, 1.0);
     size_t bytes = 0;
     for (size_t b : latency.Bytes) bytes += b;
-    std::printf("%-34s first byte %6.2f ms, all of it: median %6.2f ms, 90%% %6.2f ms, max %6.2f ms; %zu bytes"
-                " a key; budget %.0f ms: %s\n",
-                what, Percentile(latency.FirstByte, 0.5), median, Percentile(latency.LastByte, 0.9), worst,
-                bytes / latency.Bytes.size(), budgetMs, median <= budgetMs ? "met" : "MISSED");
+    std::printf(
+        "%-34s first byte %6.2f ms, all of it: median %6.2f ms, 90%% %6.2f ms, max %6.2f ms; %zu bytes"
+        " a key; budget %.0f ms: %s\n",
+        what, Percentile(latency.FirstByte, 0.5), median, Percentile(latency.LastByte, 0.9), worst,
+        bytes / latency.Bytes.size(), budgetMs, median <= budgetMs ? "met" : "MISSED");
 }
 
 void ReportIdle(const char* what, double share, double budget) {
@@ -205,12 +206,14 @@ int main(int argc, char** argv) {
     double idleSeconds = 5;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
-        if (argument == "--sixel") sixel = true;
-        else if (argument == "--samples" && i + 1 < argc) samples = std::atoi(argv[++i]);
+        if (argument == "--sixel")
+            sixel = true;
+        else if (argument == "--samples" && i + 1 < argc)
+            samples = std::atoi(argv[++i]);
         else if (argument == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &columns, &rows) == 2 &&
                  columns >= 80 && rows >= 25 && columns <= 1000 && rows <= 1000) {
-        }
-        else if (argument == "--idle-seconds" && i + 1 < argc) idleSeconds = std::atof(argv[++i]);
+        } else if (argument == "--idle-seconds" && i + 1 < argc)
+            idleSeconds = std::atof(argv[++i]);
         else {
             std::fprintf(stderr, "usage: %s [--sixel] [--size COLUMNSxROWS] [--samples N] [--idle-seconds S]\n",
                          argv[0]);
@@ -224,8 +227,8 @@ int main(int argc, char** argv) {
     if (std::system(sample.c_str()) != 0) return 1;
     WriteSettings(directory);
 
-    std::printf("make_tvr on a %dx%d pseudo-terminal (%s), %d key presses each, waits measured over %.0f s\n",
-                columns, rows, sixel ? "sixel pixels, 10x20-pixel cells" : "block symbols", samples, idleSeconds);
+    std::printf("make_tvr on a %dx%d pseudo-terminal (%s), %d key presses each, waits measured over %.0f s\n", columns,
+                rows, sixel ? "sixel pixels, 10x20-pixel cells" : "block symbols", samples, idleSeconds);
     Child child = Start(directory, sixel, columns, rows);
     int status = 0;
     try {

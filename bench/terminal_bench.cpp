@@ -2,21 +2,21 @@
 // the program costs in time and in bytes sent to the terminal.
 #include <chrono>
 #include <cstdio>
-#include <iostream>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "conversion/pcx_loader.h"
-#include "settings/settings_file.h"
 #include "platform/frontend.h"
 #include "platform/frontends/terminal/terminal.h"
 #include "platform/frontends/terminal/terminal_internal.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
+#include "settings/settings_file.h"
 #include "settings/settings_screen.h"
 #include "support/bench_support.h"
 #include "support/pty_output.h"
@@ -73,9 +73,14 @@ void ShowStep(const char* name, Step step) {
     std::string sent = RecentOutput().substr(from);
     std::string shown;
     for (unsigned char c : sent) {
-        if (c == 0x1B) shown += "\\e";
-        else if (c < 0x20 || c >= 0x7F) { char hex[8]; std::snprintf(hex, sizeof hex, "\\x%02X", c); shown += hex; }
-        else shown += static_cast<char>(c);
+        if (c == 0x1B)
+            shown += "\\e";
+        else if (c < 0x20 || c >= 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        } else
+            shown += static_cast<char>(c);
     }
     std::cerr << name << " (" << sent.size() << " bytes): " << shown << "\n";
 }
@@ -190,7 +195,8 @@ void Label(benchmark::State& state) {
 // The whole graphics screen drawn again at every step (as after a resize).
 void RunWholeScreen(benchmark::State& state, const PtyOptions& terminal) {
     ShowSample(terminal);
-    RunPresentSteps(state, [] { InvalidateScreen(); }, 0);
+    RunPresentSteps(
+        state, [] { InvalidateScreen(); }, 0);
     Label(state);
 }
 

@@ -10,12 +10,12 @@
 
 #include "app/program_reset.h"
 #include "conversion/frame_capture.h"
-#include "settings/settings_file.h"
 #include "fuzz_support.h"
-#include "platform/graphics/graphics.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/graphics/graphics.h"
 #include "platform/machine/vga.h"
+#include "platform/runtime/runtime.h"
+#include "settings/settings_file.h"
 #include "textui/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* picture = data + SettingsFileSize;
         size_t length = size - SettingsFileSize;
         for (int p = 0; p < PlaneCount; ++p)
-            for (int i = 0; i < PlaneSize; ++i) Vga.Planes[p][i] = picture[(static_cast<size_t>(p) * 7919 + i) % length];
+            for (int i = 0; i < PlaneSize; ++i)
+                Vga.Planes[p][i] = picture[(static_cast<size_t>(p) * 7919 + i) % length];
     }
     for (int k = 0; k < frames; ++k) ScriptKey('k');
 
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code == -1) {
         FUZZ_CHECK(LastFrame + 1 == frames);
         bool positions = s.EnableAllHeader != 0 || s.EnableHeader != 0;
-        size_t expected = (s.EnableAllHeader != 0 ? 3u : 0u) + static_cast<size_t>(frames) * ((positions ? 4u : 0u) + BlockSize);
+        size_t expected =
+            (s.EnableAllHeader != 0 ? 3u : 0u) + static_cast<size_t>(frames) * ((positions ? 4u : 0u) + BlockSize);
         FUZZ_CHECK(file.size() == expected);
         FUZZ_CHECK(ScriptedBellCount() == 1);
     } else {

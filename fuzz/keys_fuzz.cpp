@@ -62,14 +62,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue;
             }
             if (input.Named) {
-                FUZZ_CHECK(input.Key != NamedKey::None && static_cast<int>(input.Key) <= static_cast<int>(NamedKey::F12));
+                FUZZ_CHECK(input.Key != NamedKey::None &&
+                           static_cast<int>(input.Key) <= static_cast<int>(NamedKey::F12));
                 continue;
             }
             char32_t c = input.Character;
             if (c >= 0x20 && c < 0x7F && !wasPending) FUZZ_CHECK(e.Character == c && e.ScanCode != 0);
             if (c >= 0x80) FUZZ_CHECK(e.ScanCode == 0 && Cp437Code(c) == e.Character);
         }
-        if (input.Named && (input.Key == NamedKey::None || static_cast<int>(input.Key) > static_cast<int>(NamedKey::F12)))
+        if (input.Named &&
+            (input.Key == NamedKey::None || static_cast<int>(input.Key) > static_cast<int>(NamedKey::F12)))
             FUZZ_CHECK(count == (wasPending ? 1 : 0));
     }
     return 0;

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ok == expectedOk);
     if (ok) FUZZ_CHECK(value == expected);
     int16_t entry = NumberEntryValue(text);
-    FUZZ_CHECK(entry == (ok ? static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)))
-                            : NoEntryValue));
+    FUZZ_CHECK(entry ==
+               (ok ? static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value))) : NoEntryValue));
 
     // The same bytes typed into a settings item's number field, Enter last.
     if (size == 0) return 0;

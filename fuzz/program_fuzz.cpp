@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/program_reset.h"
 #include "app/driver.h"
+#include "app/program_reset.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
-#include "settings/settings_file.h"
 #include "fuzz_support.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/runtime/runtime.h"
+#include "settings/settings_file.h"
 #include "textui/screen.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // above 8 reading as 8), and saving it must give those bytes back.
 #include <cstring>
 
-#include "settings/settings_file.h"
 #include "fuzz_support.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();

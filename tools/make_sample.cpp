@@ -47,7 +47,7 @@ void DrawWalker(int left, int top, int phase) {
     double bob = std::fabs(std::cos(phase * 2 * pi / 8)) * 1.5;
     double hipX = left + 16, hipY = top + 30 - bob;
     double neckY = top + 15 - bob;
-    FillRect(left, top, left + FrameWidth - 1, top + FrameHeight - 1, 1);  // sky
+    FillRect(left, top, left + FrameWidth - 1, top + FrameHeight - 1, 1);       // sky
     FillRect(left, top + 44, left + FrameWidth - 1, top + FrameHeight - 1, 2);  // grass
     // Legs and arms swing in opposite directions.
     Line(hipX, hipY, hipX + 7 * swing, top + 43, 3, 8);
@@ -55,14 +55,14 @@ void DrawWalker(int left, int top, int phase) {
     Line(hipX, neckY + 2, hipX - 6 * swing, neckY + 11, 2, 6);
     Line(hipX, neckY, hipX, hipY, 5, 4);  // body
     Line(hipX, neckY + 2, hipX + 6 * swing, neckY + 11, 2, 14);
-    FillCircle(hipX, neckY - 5, 5, 14);  // head
+    FillCircle(hipX, neckY - 5, 5, 14);                                // head
     Plot(static_cast<int>(hipX) + 2, static_cast<int>(neckY) - 6, 0);  // eye
 }
 
 const uint8_t Palette[16][3] = {
-    {0, 0, 0},       {40, 60, 170},  {30, 150, 50},   {0, 170, 170},  {200, 40, 40},  {170, 0, 170},
-    {150, 90, 30},   {210, 210, 210}, {110, 110, 110}, {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},   {255, 85, 255}, {250, 220, 90},  {255, 255, 255},
+    {0, 0, 0},     {40, 60, 170},   {30, 150, 50},   {0, 170, 170},   {200, 40, 40}, {170, 0, 170},
+    {150, 90, 30}, {210, 210, 210}, {110, 110, 110}, {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {250, 220, 90},  {255, 255, 255},
 };
 
 void PutWord(std::vector<uint8_t>& out, size_t at, int value) {
@@ -124,8 +124,8 @@ int main() {
 
     // HERO, grid at (0,0), 32x48 frames, placed at (160,100), 4x2 frames,
     // both headers on, time gap 5, wait gap 0.
-    const std::vector<uint8_t> settings = {4, 'H', 'E', 'R', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 48, 0,
-                                           160, 0, 100, 0, 4, 0, 2, 0, 1, 1, 5, 0};
+    const std::vector<uint8_t> settings = {4,  'H', 'E', 'R', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0,
+                                           48, 0,   160, 0,   100, 0, 4, 0, 2, 0, 1, 1, 5, 0};
     if (!WriteFile("HERO.PCX", EncodePcx()) || !WriteFile("make_tvr.cfg", settings)) {
         std::fputs("make_sample: cannot write the sample files\n", stderr);
         return 1;

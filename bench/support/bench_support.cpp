@@ -1,5 +1,5 @@
-#include "app/program_reset.h"
 #include "support/bench_support.h"
+#include "app/program_reset.h"
 
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
-#include "settings/settings_file.h"
-#include "platform/graphics/graphics.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/graphics/graphics.h"
+#include "settings/settings_file.h"
 #include "textui/screen.h"
 
 namespace bench {
@@ -57,7 +57,8 @@ std::vector<uint8_t> Header() {
 }  // namespace
 
 void ReportedFastest(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    benchmark->ComputeStatistics("min",
+                                 [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void Reported(benchmark::internal::Benchmark* benchmark) {

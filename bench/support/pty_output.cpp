@@ -60,7 +60,8 @@ void ReadForever() {
 void AttachPty(const PtyOptions& options) {
     int master = -1, slave = -1;
     winsize size = SizeOf(options);
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("cannot open a pseudo-terminal");
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0)
+        throw std::runtime_error("cannot open a pseudo-terminal");
     std::cout.flush();
     int report = dup(STDOUT_FILENO);
     static __gnu_cxx::stdio_filebuf<char> reportBuffer(report, std::ios::out);

@@ -23,7 +23,7 @@ std::string ReadScratchFile(const std::string& name);
 // Stops the run with a message when a checked property does not hold, so
 // libFuzzer keeps the input as a crash.
 [[noreturn]] void FuzzFailure(const char* what);
-#define FUZZ_CHECK(condition) \
-    do {                      \
+#define FUZZ_CHECK(condition)                      \
+    do {                                           \
         if (!(condition)) FuzzFailure(#condition); \
     } while (0)

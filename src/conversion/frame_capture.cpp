@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/settings_file.h"
-#include "platform/runtime/console.h"
 #include "platform/graphics/graphics.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/runtime.h"
 #include "platform/status_text.h"
+#include "settings/settings_file.h"
 #include "textui/key_codes.h"
 
 uint8_t* FrameTable[FrameTableSlots] = {};
@@ -37,17 +37,17 @@ void RefuseImpossibleGrid() {
     }
     if (frames > 0 && BlockSize == 0) {
         uint32_t bytes = ImageBytes(std::abs(s.XSize - 1) + 1, std::abs(s.YSize - 1) + 1);
-        RefuseGrid("X SIZE " + std::to_string(s.XSize) + " and Y SIZE " + std::to_string(s.YSize) +
-                   " make frames of " + std::to_string(bytes) + " bytes; a frame may take at most " +
-                   std::to_string(MaxBlockBytes) + " bytes.");
+        RefuseGrid("X SIZE " + std::to_string(s.XSize) + " and Y SIZE " + std::to_string(s.YSize) + " make frames of " +
+                   std::to_string(bytes) + " bytes; a frame may take at most " + std::to_string(MaxBlockBytes) +
+                   " bytes.");
     }
 }
 
 }  // namespace
 
 std::string FrameStatus(int frame, int frames, int column, int row) {
-    return "frame " + std::to_string(frame) + " of " + std::to_string(frames) + ", column " +
-           std::to_string(column) + " row " + std::to_string(row) + ": any key takes it, Ctrl-C stops";
+    return "frame " + std::to_string(frame) + " of " + std::to_string(frames) + ", column " + std::to_string(column) +
+           " row " + std::to_string(row) + ": any key takes it, Ctrl-C stops";
 }
 
 namespace {

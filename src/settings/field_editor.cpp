@@ -1,7 +1,7 @@
 #include "settings/field_editor.h"
 
-#include "platform/runtime/console.h"
 #include "platform/machine/text_memory.h"
+#include "platform/runtime/console.h"
 #include "textui/key_codes.h"
 #include "textui/screen.h"
 
@@ -12,7 +12,6 @@ constexpr uint8_t RightMarker = 16;  // right-pointing pointer
 constexpr uint8_t MarkerColor = 10;
 constexpr uint8_t FieldColor = 14;
 constexpr uint8_t Blank = 32;
-
 
 constexpr size_t TextCapacity = 255;
 constexpr int16_t NumberFieldLength = 8;
@@ -131,6 +130,6 @@ int16_t NumberEntryValue(const std::string& text) {
 }
 
 int16_t EditNumber(const TextWindow& window, int16_t item) {
-    return NumberEntryValue(EditField(static_cast<int16_t>(window.X1 + 3), static_cast<int16_t>(window.Y1 + item),
-                                      NumberFieldLength));
+    return NumberEntryValue(
+        EditField(static_cast<int16_t>(window.X1 + 3), static_cast<int16_t>(window.Y1 + item), NumberFieldLength));
 }

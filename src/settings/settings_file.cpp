@@ -18,9 +18,8 @@ void StoreLittleEndian(int16_t& field, const uint8_t* bytes, size_t count) {
 }
 
 int16_t* const NumberFields[] = {
-    &ConversionSettings.XStart, &ConversionSettings.YStart, &ConversionSettings.XSize,
-    &ConversionSettings.YSize,  &ConversionSettings.XCoord, &ConversionSettings.YCoord,
-    &ConversionSettings.XNumber, &ConversionSettings.YNumber,
+    &ConversionSettings.XStart, &ConversionSettings.YStart, &ConversionSettings.XSize,   &ConversionSettings.YSize,
+    &ConversionSettings.XCoord, &ConversionSettings.YCoord, &ConversionSettings.XNumber, &ConversionSettings.YNumber,
 };
 
 uint8_t* const ByteFields[] = {
@@ -35,8 +34,7 @@ uint8_t* const ByteFields[] = {
 std::string FileName() {
     int length = ConversionSettings.FileNameLength;
     if (length > FileNameCapacity) length = FileNameCapacity;
-    return std::string(reinterpret_cast<const char*>(ConversionSettings.FileNameChars),
-                       static_cast<size_t>(length));
+    return std::string(reinterpret_cast<const char*>(ConversionSettings.FileNameChars), static_cast<size_t>(length));
 }
 
 void SetFileName(const std::string& name) {

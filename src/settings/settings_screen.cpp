@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "settings/settings_file.h"
+#include "platform/machine/vga.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/runtime.h"
-#include "platform/machine/vga.h"
 #include "settings/field_editor.h"
+#include "settings/settings_file.h"
 #include "textui/key_codes.h"
 #include "textui/menu.h"
 #include "textui/screen.h"
@@ -56,9 +56,8 @@ bool HasValue(int16_t item) { return item >= 1 && item <= SettingsItemCount && i
 const char* const TitleText = "DWX Advanture Making Tool :: Tavrel Maker";
 
 int16_t* const NumberSettings[] = {
-    &ConversionSettings.XStart, &ConversionSettings.YStart, &ConversionSettings.XSize,
-    &ConversionSettings.YSize,  &ConversionSettings.XCoord, &ConversionSettings.YCoord,
-    &ConversionSettings.XNumber, &ConversionSettings.YNumber,
+    &ConversionSettings.XStart, &ConversionSettings.YStart, &ConversionSettings.XSize,   &ConversionSettings.YSize,
+    &ConversionSettings.XCoord, &ConversionSettings.YCoord, &ConversionSettings.XNumber, &ConversionSettings.YNumber,
 };
 constexpr int16_t FirstNumberItem = 2;
 constexpr int16_t LastNumberItem = 9;
@@ -154,28 +153,29 @@ void HeaderOff(TextWindow& window) {
 std::string ValueText(int16_t item) {
     const ConversionSettingsRecord& s = ConversionSettings;
     if (item == NameItem) return FileName();
-    if (item >= FirstNumberItem && item <= LastNumberItem) return std::to_string(*NumberSettings[item - FirstNumberItem]);
+    if (item >= FirstNumberItem && item <= LastNumberItem)
+        return std::to_string(*NumberSettings[item - FirstNumberItem]);
     switch (item) {
-    case AllHeaderItem:
-        return s.EnableAllHeader != 0 ? "TRUE " : "FALSE";
-    case HeaderItem:
-        return s.EnableHeader != 0 ? "TRUE " : "FALSE";
-    case TimeGapItem:
-        return std::to_string(s.TimeGap);
-    case WaitGapItem:
-        return std::to_string(s.WaitGap);
-    case ConvertItem:
-        return "EXCUTION";
-    default:
-        return "";
+        case AllHeaderItem:
+            return s.EnableAllHeader != 0 ? "TRUE " : "FALSE";
+        case HeaderItem:
+            return s.EnableHeader != 0 ? "TRUE " : "FALSE";
+        case TimeGapItem:
+            return std::to_string(s.TimeGap);
+        case WaitGapItem:
+            return std::to_string(s.WaitGap);
+        case ConvertItem:
+            return "EXCUTION";
+        default:
+            return "";
     }
 }
 
 void ActOn(int16_t item, TextWindow& window) {
     ConversionSettingsRecord& s = ConversionSettings;
     if (item == NameItem) {
-        std::string name = EditField(static_cast<int16_t>(window.X1 + 3), static_cast<int16_t>(window.Y1 + NameItem),
-                                     NameFieldLength);
+        std::string name =
+            EditField(static_cast<int16_t>(window.X1 + 3), static_cast<int16_t>(window.Y1 + NameItem), NameFieldLength);
         if (!name.empty()) SetFileName(name);
     } else if (item >= FirstNumberItem && item <= LastNumberItem) {
         int16_t value = EditNumber(window, item);

@@ -11,7 +11,6 @@ namespace {
 constexpr uint8_t BarAttribute = 0x3F;   // white on cyan
 constexpr uint8_t LeftAttribute = 0x17;  // light grey on blue
 
-
 // Line 0 and lines past the count cannot be chosen, whatever the record
 // holds there from an earlier window.
 bool IsSelectable(const TextWindow& window, int line) {

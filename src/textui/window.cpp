@@ -39,12 +39,12 @@ void FillRectangle(int left, int top, int right, int bottom) {
 
 uint8_t ShadowAttribute(uint8_t attribute) {
     switch (attribute & 0x0F) {
-    case 8:
-        return 0x00;
-    case 7:
-        return static_cast<uint8_t>((attribute & 0x80) + 0x08);
-    default:
-        return static_cast<uint8_t>(attribute & 0x87);
+        case 8:
+            return 0x00;
+        case 7:
+            return static_cast<uint8_t>((attribute & 0x80) + 0x08);
+        default:
+            return static_cast<uint8_t>(attribute & 0x87);
     }
 }
 

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "app/driver.h"
-#include "support/conversion_fixture.h"
 #include "platform/runtime/runtime.h"
+#include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 
 using namespace conversion_fixture;
 
 namespace {
 
-const std::vector<uint8_t> HeroSettings = {4, 'H', 'E', 'R', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 8, 0,
-                                           160, 0, 100, 0, 2, 0, 1, 0, 1, 1, 5, 0};
+const std::vector<uint8_t> HeroSettings = {4, 'H', 'E', 'R', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 16, 0,
+                                           8, 0,   160, 0,   100, 0, 2, 0, 1, 0, 1, 1, 5, 0};
 
 // A 640x480 picture whose bytes differ from plane to plane and row to row.
 std::vector<uint8_t> HeroPicture() {
@@ -142,12 +142,11 @@ TEST_F(DriverTest, OverwriteWarningIsPaintedOverTheSettingsScreen) {
     EXPECT_EQ(ScreenText(14, 19, 60), " \xDA" + std::string(38, '\xC4') + "\xBF ");
     EXPECT_EQ(ScreenText(15, 19, 60), " \xB3 WARNING : HERO.TVR already exist     \xB3 ");
     EXPECT_EQ(ScreenText(16, 19, 60), " \xB3     Esc] abort  Other] overwrite     \xB3 ");
-    EXPECT_EQ(ScreenAttributes(16, 19, 60),
-              Repeat("4F", 3) + " " + Repeat("4A", 32) + " " + Repeat("4F", 7));
+    EXPECT_EQ(ScreenAttributes(16, 19, 60), Repeat("4F", 3) + " " + Repeat("4A", 32) + " " + Repeat("4F", 7));
     // Row 18 lies over the menu's line 12: grey-on-blue cells darken to 08h,
     // its dark grey "TRUE " to 00h; the blue-on-black shading keeps 01h.
-    EXPECT_EQ(ScreenAttributes(18, 21, 62), Repeat("01", 2) + " " + Repeat("08", 23) + " " + Repeat("00", 5) +
-                                                " " + Repeat("08", 6) + " " + Repeat("01", 6));
+    EXPECT_EQ(ScreenAttributes(18, 21, 62), Repeat("01", 2) + " " + Repeat("08", 23) + " " + Repeat("00", 5) + " " +
+                                                Repeat("08", 6) + " " + Repeat("01", 6));
     for (int row = 15; row <= 17; ++row) EXPECT_EQ(ScreenAttributes(row, 61, 62), "01 01") << row;
 }
 
@@ -170,15 +169,12 @@ class WarningAnswerTest : public DriverTest, public ::testing::WithParamInterfac
 TEST_P(WarningAnswerTest, OnlyEscKeepsTheFile) {
     const WarningAnswer& answer = GetParam();
     WriteWholeFile("HERO.PCX", HeroPicture());
-    const std::vector<uint8_t> old = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
-                                      1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<uint8_t> old = {
+        9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,  9,  8, 7, 6, 5,
+        4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5,  4,  3, 2, 1, 0,
+        9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,  9,  8, 7, 6, 5,
+        4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5,  4,  3, 2, 1, 0,
+        9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     WriteWholeFile("HERO.TVR", old);
     ScriptToConvert();
     ScriptKey(answer.Character, answer.ScanCode);

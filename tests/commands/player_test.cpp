@@ -4,12 +4,12 @@
 
 #include "commands/player.h"
 #include "formats/tvr_builder.h"
-#include "textui/key_codes.h"
 #include "platform/frontend.h"
 #include "platform/frontends/scripted/scripted.h"
 #include "platform/graphics/graphics.h"
 #include "platform/machine/vga.h"
 #include "platform/status_text.h"
+#include "textui/key_codes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The conversion and the settings file in front of a hostile machine: memory
 // that runs out during the capture, settings files that cannot be written or
 // read.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "support/conversion_fixture.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/runtime.h"
+#include "support/conversion_fixture.h"
 #include "support/faults.h"
 #include "support/screen_grid.h"
 
@@ -93,18 +93,20 @@ TEST(ConversionFaultsTest, HostMemoryRunningOutStopsWith203) {
     if (AddressSanitizer) GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
     ScratchDirectory scratch;
     WriteWholeFile("HERO.tvr", OldAnimation);
-    int code = RunInChild([] {
-        StartMachine();
-        SetGrid(400, 160, 40, 25);
-        ScriptKeys(1000);
-        rlimit limit{AddressSpaceInUse() + (size_t{16} << 20), RLIM_INFINITY};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) return 77;
-        int stop = Convert();
-        limit.rlim_cur = RLIM_INFINITY;
-        setrlimit(RLIMIT_AS, &limit);
-        std::ofstream("owed.txt") << Owed() << "frames " << LastFrame << "\n";
-        return stop;
-    }, 60);
+    int code = RunInChild(
+        [] {
+            StartMachine();
+            SetGrid(400, 160, 40, 25);
+            ScriptKeys(1000);
+            rlimit limit{AddressSpaceInUse() + (size_t{16} << 20), RLIM_INFINITY};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) return 77;
+            int stop = Convert();
+            limit.rlim_cur = RLIM_INFINITY;
+            setrlimit(RLIMIT_AS, &limit);
+            std::ofstream("owed.txt") << Owed() << "frames " << LastFrame << "\n";
+            return stop;
+        },
+        60);
     if (code == 77) GTEST_SKIP() << "cannot lower the address space limit";
     EXPECT_EQ(code, HeapOverflow);
     std::vector<uint8_t> owed = ReadWholeFile("owed.txt");
@@ -138,8 +140,8 @@ TEST(ConversionFaultsTest, SettingsThatCannotBeWrittenLeaveTheOldFile) {
         {"read-only file system", [] { return EnterPrivateMounts() && RemountReadOnly("."); }, true},
         {"no new file in an immutable directory",
          [] { return unlink(SettingsFileName) == 0 && SetImmutable(".", true); }, false},
-        {"a directory of that name",
-         [] { return unlink(SettingsFileName) == 0 && mkdir(SettingsFileName, 0755) == 0; }, false},
+        {"a directory of that name", [] { return unlink(SettingsFileName) == 0 && mkdir(SettingsFileName, 0755) == 0; },
+         false},
     };
     std::string skipped;
     for (const Case& c : cases) {
@@ -252,7 +254,8 @@ TEST(ConversionFaultsTest, SettingsThatCannotBeReadGiveTheZeroRecord) {
         {"immutable file", [] { return SetImmutable(SettingsFileName, true); }},
         {"read-only file system", [] { return EnterPrivateMounts() && RemountReadOnly("."); }},
         {"a named pipe", [] { return unlink(SettingsFileName) == 0 && mkfifo(SettingsFileName, 0666) == 0; }},
-        {"a terminal", [] {
+        {"a terminal",
+         [] {
              int terminal = posix_openpt(O_RDWR | O_NOCTTY);
              return terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0 &&
                     unlink(SettingsFileName) == 0 && symlink(ptsname(terminal), SettingsFileName) == 0;
@@ -264,14 +267,16 @@ TEST(ConversionFaultsTest, SettingsThatCannotBeReadGiveTheZeroRecord) {
         SCOPED_TRACE(c.name);
         ScratchDirectory scratch;
         WriteWholeFile(SettingsFileName, HeroSettings);
-        int code = RunInChild([&] {
-            if (!c.prepare()) return 77;
-            StartMachine(false);
-            int stop = RunScripted(LoadSettings);
-            SetImmutable(SettingsFileName, false);
-            if (stop != -1) return stop;
-            return RecordIsZero() ? 0 : 1;
-        }, 5);
+        int code = RunInChild(
+            [&] {
+                if (!c.prepare()) return 77;
+                StartMachine(false);
+                int stop = RunScripted(LoadSettings);
+                SetImmutable(SettingsFileName, false);
+                if (stop != -1) return stop;
+                return RecordIsZero() ? 0 : 1;
+            },
+            5);
         SetImmutable(SettingsFileName, false);
         if (code == 77) {
             skipped += std::string(" ") + c.name;
@@ -288,11 +293,15 @@ TEST(ConversionFaultsTest, SettingsThatCannotBeReadGiveTheZeroRecord) {
 TEST(ConversionFaultsTest, FileNamesInErrorMessagesCannotControlTheTerminal) {
     ScratchDirectory scratch;
     StartMachine();
-    SetFileName(std::string("\x1b[2J\x9b" "1m/", 8));  // a directory that is not there
+    SetFileName(
+        std::string("\x1b[2J\x9b"
+                    "1m/",
+                    8));  // a directory that is not there
     EXPECT_EQ(RunScripted(WriteAnimationFile), DosPathNotFound);
     std::string owed = Owed();
     EXPECT_NE(owed.find("cannot create"), std::string::npos) << owed;
-    for (unsigned char c : owed) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << owed;
+    for (unsigned char c : owed)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << "byte " << int(c) << " in " << owed;
     EXPECT_NE(owed.find("\\x1B[2J\\x9B1m/.tvr"), std::string::npos) << owed;
 }
 

@@ -8,10 +8,10 @@
 
 #include "platform/status_text.h"
 
-#include "support/conversion_fixture.h"
-#include "support/faults.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/runtime.h"
+#include "support/conversion_fixture.h"
+#include "support/faults.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -123,8 +123,8 @@ TEST(FrameCaptureTest, CutsASmallPictureIntoTheGoldenFile) {
     const uint8_t plane3[4][3] = {{0xFF, 0x00, 0x00}, {0x00, 0xFF, 0x00}, {0x00, 0x00, 0xFF}, {0x81, 0x42, 0x24}};
     std::vector<uint8_t> decoded;
     for (int line = 0; line < 4; ++line) {
-        decoded = Concat(decoded, {0xF0, 0xF0, 0xF0});                       // plane 0
-        decoded = Concat(decoded, {0xCC, 0xCC, 0xCC});                       // plane 1
+        decoded = Concat(decoded, {0xF0, 0xF0, 0xF0});  // plane 0
+        decoded = Concat(decoded, {0xCC, 0xCC, 0xCC});  // plane 1
         decoded = Concat(decoded, line % 2 ? std::vector<uint8_t>{0x55, 0x55, 0x55}
                                            : std::vector<uint8_t>{0xAA, 0xAA, 0xAA});  // plane 2
         decoded = Concat(decoded, {plane3[line][0], plane3[line][1], plane3[line][2]});
@@ -160,9 +160,21 @@ TEST(FrameCaptureTest, GrabsEveryFrameInOrderThenOutlinesIt) {
         std::vector<Rect> Frames;
     };
     const Case cases[] = {
-        {"2 columns, 3 rows", 0, 0, 4, 3, 2, 3,
+        {"2 columns, 3 rows",
+         0,
+         0,
+         4,
+         3,
+         2,
+         3,
          {{0, 0, 3, 2}, {4, 0, 7, 2}, {0, 3, 3, 5}, {4, 3, 7, 5}, {0, 6, 3, 8}, {4, 6, 7, 8}}},
-        {"start (10, 20), 16x8: row 1, column 2 is (42, 28)-(57, 35)", 10, 20, 16, 8, 3, 2,
+        {"start (10, 20), 16x8: row 1, column 2 is (42, 28)-(57, 35)",
+         10,
+         20,
+         16,
+         8,
+         3,
+         2,
          {{10, 20, 25, 27}, {26, 20, 41, 27}, {42, 20, 57, 27}, {10, 28, 25, 35}, {26, 28, 41, 35}, {42, 28, 57, 35}}},
     };
     for (const Case& c : cases) {
@@ -273,12 +285,11 @@ TEST(FrameCaptureTest, PositionWordsUseSignedHalvesTowardZero) {
         std::string Words;
     };
     const Case cases[] = {
-        {160, 16, 100, 8, "B8 00 88 00"},
-        {100, 33, 100, 8, "74 00 88 00"},     // X = XCoord + 16
-        {100, -3, 100, 8, "85 00 88 00"},     // -3 / 2 is -1: X = XCoord + 33
-        {0, 100, 100, 8, "EE FF 88 00"},      // X = -18
-        {50, 8, 0, -5, "4E 00 2A 00"},        // Y = YCoord + 2 + 40
-        {32767, 0, -32768, 0, "1F 80 28 80"}, // modulo 65536
+        {160, 16, 100, 8, "B8 00 88 00"},     {100, 33, 100, 8, "74 00 88 00"},  // X = XCoord + 16
+        {100, -3, 100, 8, "85 00 88 00"},                                        // -3 / 2 is -1: X = XCoord + 33
+        {0, 100, 100, 8, "EE FF 88 00"},                                         // X = -18
+        {50, 8, 0, -5, "4E 00 2A 00"},                                           // Y = YCoord + 2 + 40
+        {32767, 0, -32768, 0, "1F 80 28 80"},                                    // modulo 65536
         {-32768, 200, 100, 8, "BC 7F 88 00"},
     };
     for (const Case& c : cases) {
@@ -306,11 +317,8 @@ TEST(FrameCaptureTest, AnEmptyGridAwaitsNoKeyButStillRingsTheBell) {
         std::string File;
     };
     const Case cases[] = {
-        {0, 3, 16, 8, 1, "00 05 09"},
-        {4, 0, 16, 8, 1, "00 05 09"},
-        {-3, -3, 16, 8, 1, "00 05 09"},
-        {-1, 5, 16, 8, 0, ""},
-        {0, 0, 2000, 2000, 1, "00 05 09"},  // frames too large, but none wanted
+        {0, 3, 16, 8, 1, "00 05 09"}, {4, 0, 16, 8, 1, "00 05 09"},      {-3, -3, 16, 8, 1, "00 05 09"},
+        {-1, 5, 16, 8, 0, ""},        {0, 0, 2000, 2000, 1, "00 05 09"},  // frames too large, but none wanted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("XNumber " + std::to_string(c.XNumber) + " YNumber " + std::to_string(c.YNumber));
@@ -454,20 +462,55 @@ TEST(FrameCaptureTest, EndsTheProgramBeforeTheFileIsTouched) {
     };
     const Case cases[] = {
         {"outside graphics mode", false, 16, 8, 2, 1, [] {}, 1, {"BGI Error: Graphics not initialized"}, 0, -1},
-        {"1001 frames", true, 1, 1, 7, 143, [] {}, GridRefusedExitCode,
-         {"X NUMBER 7 times Y NUMBER 143 makes 1001 frames", "at most 1000 frames"}, 0, -1},
-        {"256 x 256 frames, 0 in 16 bits", true, 1, 1, 256, 256, [] {}, GridRefusedExitCode,
-         {"makes 65536 frames"}, 0, -1},
-        {"a frame of more than 65535 bytes", true, 640, 480, 1, 1, [] {}, GridRefusedExitCode,
-         {"X SIZE 640 and Y SIZE 480 make frames of 153606 bytes", "at most 65535 bytes"}, 0, -1},
+        {"1001 frames",
+         true,
+         1,
+         1,
+         7,
+         143,
+         [] {},
+         GridRefusedExitCode,
+         {"X NUMBER 7 times Y NUMBER 143 makes 1001 frames", "at most 1000 frames"},
+         0,
+         -1},
+        {"256 x 256 frames, 0 in 16 bits",
+         true,
+         1,
+         1,
+         256,
+         256,
+         [] {},
+         GridRefusedExitCode,
+         {"makes 65536 frames"},
+         0,
+         -1},
+        {"a frame of more than 65535 bytes",
+         true,
+         640,
+         480,
+         1,
+         1,
+         [] {},
+         GridRefusedExitCode,
+         {"X SIZE 640 and Y SIZE 480 make frames of 153606 bytes", "at most 65535 bytes"},
+         0,
+         -1},
         // The break stops the capture in the second frame's wait: no bell.
-        {"Ctrl-Break at the second frame", true, 16, 8, 2, 1,
+        {"Ctrl-Break at the second frame",
+         true,
+         16,
+         8,
+         2,
+         1,
          [] {
              ScriptKey('a');
              ScriptDelayRetraces(1);
              ScriptBreak();
          },
-         255, {"^C"}, 0, 1},
+         255,
+         {"^C"},
+         0,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/conversion_fixture.h"
 #include "platform/runtime/runtime.h"
+#include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 
 namespace {

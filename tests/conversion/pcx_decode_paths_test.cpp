@@ -1,14 +1,14 @@
 // The loader decodes short stretches word-wide, stages its bytes and stores
 // them a plane line at a time, block by block; every picture must still end
 // in the planes exactly as the plain byte-by-byte decoder leaves it.
+#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <span>
-#include <gtest/gtest.h>
 
 #include "conversion/pcx_decode.h"
-#include "support/conversion_fixture.h"
 #include "platform/runtime/runtime.h"
+#include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/conversion_fixture.h"
 #include "platform/machine/bios.h"
 #include "platform/runtime/runtime.h"
+#include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -69,7 +69,8 @@ std::vector<uint8_t> LiteralRows(int bytesPerLine, int planeRows) {
 std::vector<Store> RowStores(int bytesPerLine, int planeRows, uint8_t (*value)(int)) {
     std::vector<Store> stores;
     for (int n = 0; n < planeRows; ++n)
-        stores.push_back({static_cast<uint8_t>(1 << (n % 4)), static_cast<uint16_t>((n / 4) * 80), bytesPerLine, value(n)});
+        stores.push_back(
+            {static_cast<uint8_t>(1 << (n % 4)), static_cast<uint16_t>((n / 4) * 80), bytesPerLine, value(n)});
     return stores;
 }
 
@@ -83,7 +84,7 @@ std::vector<PcxCase> PcxCases() {
     std::vector<uint8_t> full10000 = LiteralRows(80, 125);
     std::vector<uint8_t> short9999(full10000.begin(), full10000.end() - 1);
     std::vector<Store> stores9999 = Plus(RowStores(80, 124, LiteralValue), {{1, 31 * 80, 79, LiteralValue(124)}});
-    const std::vector<Store> zeroLineStores = {{2, 0, 1, 0x01}, {4, 0, 1, 0x02}, {8, 0, 1, 0x03},
+    const std::vector<Store> zeroLineStores = {{2, 0, 1, 0x01},  {4, 0, 1, 0x02},  {8, 0, 1, 0x03},
                                                {1, 80, 1, 0x04}, {2, 80, 1, 0x05}, {4, 80, 1, 0x06}};
     const std::vector<uint8_t> zeroLineData = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     std::vector<uint8_t> shortHeader = header(80);
@@ -102,28 +103,43 @@ std::vector<PcxCase> PcxCases() {
          zeroLineStores, 4},
         {"bytes per line FFFFh (-1)", Concat(header(0xFFFF), zeroLineData), -1, true, zeroLineStores, 4},
         {"bytes per line 8000h (-32768)", Concat(header(0x8000), zeroLineData), -1, true, zeroLineStores, 4},
-        {"C0h and its value store nothing", Concat(header(4), {0x11, 0xC0, 0x22, 0x33}), -1, true,
-         {{1, 0, 1, 0x11}, {1, 1, 1, 0x33}}, 1},
-        {"C5h 0Fh runs across a plane row end", Concat(header(3), {0x01, 0x02, 0xC5, 0x0F, 0x09}), -1, true,
+        {"C0h and its value store nothing",
+         Concat(header(4), {0x11, 0xC0, 0x22, 0x33}),
+         -1,
+         true,
+         {{1, 0, 1, 0x11}, {1, 1, 1, 0x33}},
+         1},
+        {"C5h 0Fh runs across a plane row end",
+         Concat(header(3), {0x01, 0x02, 0xC5, 0x0F, 0x09}),
+         -1,
+         true,
          {{1, 0, 1, 0x01}, {1, 1, 1, 0x02}, {1, 2, 1, 0x0F}, {2, 0, 3, 0x0F}, {4, 0, 1, 0x0F}, {4, 1, 1, 0x09}},
          4},
-        {"a count byte that ends the data stores nothing", Concat(header(4), {0x11, 0xC5}), -1, true,
-         {{1, 0, 1, 0x11}}, 1},
-        {"data of exactly 10000 bytes", Concat(header(80), full10000), -1, true,
-         RowStores(80, 125, LiteralValue), 1},
-        {"data of 10001 bytes: a block of 10000 and one of 1", Concat(Concat(header(80), full10000), {0x5A}), -1,
-         true, Plus(RowStores(80, 125, LiteralValue), {{2, 31 * 80, 1, 0x5A}}), 2},
+        {"a count byte that ends the data stores nothing",
+         Concat(header(4), {0x11, 0xC5}),
+         -1,
+         true,
+         {{1, 0, 1, 0x11}},
+         1},
+        {"data of exactly 10000 bytes", Concat(header(80), full10000), -1, true, RowStores(80, 125, LiteralValue), 1},
+        {"data of 10001 bytes: a block of 10000 and one of 1", Concat(Concat(header(80), full10000), {0x5A}), -1, true,
+         Plus(RowStores(80, 125, LiteralValue), {{2, 31 * 80, 1, 0x5A}}), 2},
         {"a count byte ending the first block, its value in the second",
          Concat(Concat(header(80), short9999), {0xC3, 0x2A}), -1, true,
          Plus(stores9999, {{1, 31 * 80 + 79, 1, 0x2A}, {2, 31 * 80, 2, 0x2A}}), 2},
-        {"a count byte as the 10000th and last data byte", Concat(Concat(header(80), short9999), {0xC3}), -1,
-         true, stores9999, 1},
+        {"a count byte as the 10000th and last data byte", Concat(Concat(header(80), short9999), {0xC3}), -1, true,
+         stores9999, 1},
         // 820 scan lines reach offset 65600: rows past the screen wrap
         // within the planes.
         {"rows beyond 480 stay in the 64 KiB planes", Concat(header(80), RunRows(80, 821 * 4)), -1, true,
          RowStores(80, 821 * 4, RunValue), 8},
-        {"outside graphics mode: ports and stores, no palette", Concat(header(4), {0x11, 0x22}), -1, true,
-         {{1, 0, 1, 0x11}, {1, 1, 1, 0x22}}, 1, false},
+        {"outside graphics mode: ports and stores, no palette",
+         Concat(header(4), {0x11, 0x22}),
+         -1,
+         true,
+         {{1, 0, 1, 0x11}, {1, 1, 1, 0x22}},
+         1,
+         false},
     };
 }
 
@@ -191,7 +207,8 @@ struct UnopenableCase {
 TEST(PcxLoaderTest, APictureThatCannotBeOpenedRingsTheBellAndChangesNothing) {
     const UnopenableCase cases[] = {
         {"missing", [] {}},
-        {"read-only", [] {
+        {"read-only",
+         [] {
              WriteWholeFile("PIC.PCX", Concat(PcxHeader(4), {0x11, 0x22}));
              chmod("PIC.PCX", 0444);
          }},

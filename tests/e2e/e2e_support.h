@@ -21,15 +21,15 @@ inline void ShowShell(PtyTerminal& terminal) { terminal.Show(std::string(ShellLi
 inline testing::AssertionResult TerminalRestored(PtyTerminal& terminal) {
     struct termios settings = terminal.LineSettings();
     if ((settings.c_lflag & (ICANON | ECHO | ISIG)) != (ICANON | ECHO | ISIG))
-        return testing::AssertionFailure() << "line settings are not cooked (c_lflag " << std::hex
-                                           << settings.c_lflag << ")";
+        return testing::AssertionFailure()
+               << "line settings are not cooked (c_lflag " << std::hex << settings.c_lflag << ")";
     if (!(settings.c_iflag & ICRNL) || !(settings.c_oflag & OPOST))
         return testing::AssertionFailure() << "input or output processing is off";
     if (terminal.AltScreen()) return testing::AssertionFailure() << "still on the alternate screen";
     if (!terminal.CursorVisible()) return testing::AssertionFailure() << "the cursor is hidden";
     if (terminal.Row(0) != ShellLine)
-        return testing::AssertionFailure() << "the shell's screen is not back; row 1 reads \"" << terminal.Row(0)
-                                           << "\"";
+        return testing::AssertionFailure()
+               << "the shell's screen is not back; row 1 reads \"" << terminal.Row(0) << "\"";
     std::string up = terminal.KeyBytes(VTERM_KEY_UP);
     if (up != "\x1b[A") return testing::AssertionFailure() << "cursor keys are left in application mode";
     return testing::AssertionSuccess();

@@ -62,7 +62,7 @@ TEST(Faults, FullDiskWhileWritingTheAnimationFile) {
         getrlimit(RLIMIT_FSIZE, &saved);
         if (!c.Tmpfs) {
             rlimit limit = saved;
-            limit.rlim_cur = 1000;  // the animation file needs 12355 bytes
+            limit.rlim_cur = 1000;            // the animation file needs 12355 bytes
             setrlimit(RLIMIT_FSIZE, &limit);  // the program inherits it
         }
         run.ToMenu();
@@ -103,8 +103,8 @@ TEST(Faults, AnimationFileThatCannotBeCreated) {
     struct Case {
         const char* Name;
         int Code;
-        bool OldFile;     // HERO.tvr exists before the run (and is kept)
-        bool Warning;     // the program can open it, so it warns first
+        bool OldFile;              // HERO.tvr exists before the run (and is kept)
+        bool Warning;              // the program can open it, so it warns first
         bool (*Before)(Session&);  // before the start; false: the machine cannot
         bool (*During)(Session&);  // while the capture waits
     };
@@ -363,7 +363,8 @@ TEST(Faults, LocalesThatAreNotUtf8AndTerminalsThatCannotBeDriven) {
             EXPECT_EQ(CountLines(run.Stderr()), 1) << run.Stderr();
             EXPECT_EQ(run.Terminal->Output().find('\x1b'), std::string::npos);
         } else {
-            ASSERT_TRUE(run.Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << run.Terminal->Row(2);
+            ASSERT_TRUE(run.Terminal->WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker"))
+                << run.Terminal->Row(2);
             run.Terminal->Text("x");
             ASSERT_TRUE(run.Terminal->WaitForText(21, "CONVERT TAVREL")) << run.Terminal->Row(21);
             run.Terminal->Key(VTERM_KEY_ESCAPE);

@@ -26,20 +26,24 @@ std::string Look(const VTermScreenCell& cell) {
     std::string fg = ColorName(cell.fg), bg = ColorName(cell.bg);
     if (cell.attrs.reverse) std::swap(fg, bg);
     switch (cell.chars[0]) {
-    case 0:
-    case ' ': return bg + "/" + bg;
-    case 0x2588: return fg + "/" + fg;  // full block
-    case 0x2580: return fg + "/" + bg;  // upper half
-    case 0x2584: return bg + "/" + fg;  // lower half
-    default: return "U+" + std::to_string(cell.chars[0]) + " " + fg + " on " + bg;
+        case 0:
+        case ' ':
+            return bg + "/" + bg;
+        case 0x2588:
+            return fg + "/" + fg;  // full block
+        case 0x2580:
+            return fg + "/" + bg;  // upper half
+        case 0x2584:
+            return bg + "/" + fg;  // lower half
+        default:
+            return "U+" + std::to_string(cell.chars[0]) + " " + fg + " on " + bg;
     }
 }
 
 std::vector<std::string> Picture(const PtyTerminal& terminal) {
     std::vector<std::string> looks;
     for (int row = 0; row < terminal.Rows() - 1; ++row)  // the last line tells what is shown
-        for (int column = 0; column < terminal.Columns(); ++column)
-            looks.push_back(Look(terminal.Cell(row, column)));
+        for (int column = 0; column < terminal.Columns(); ++column) looks.push_back(Look(terminal.Cell(row, column)));
     return looks;
 }
 
@@ -80,13 +84,12 @@ TEST(GraphicsView, DrawnDirectlyItLooksAsTheSymbolLibraryDrawsIt) {
         const char* Name;
         const char* Term;
         int Rows, Columns;
-        const char* Keys;  // after G (graphics) and M (the mosaic)
+        const char* Keys;   // after G (graphics) and M (the mosaic)
         const char* Frame;  // as the status line gives the outline
     };
     const Case cases[] = {
         {"256 colours, 80x25, a pixel two cells wide", "xterm-256color", 25, 80, "N", "(600,440)-(615,447)"},
-        {"256 colours, 80x25, a pixel a half cell, odd palette", "xterm-256color", 25, 80, "CO",
-         "(200,100)-(239,115)"},
+        {"256 colours, 80x25, a pixel a half cell, odd palette", "xterm-256color", 25, 80, "CO", "(200,100)-(239,115)"},
         {"256 colours, 160x50, a pixel two cells wide, odd palette", "xterm-256color", 50, 160, "CN",
          "(600,440)-(615,447)"},
         {"256 colours, 160x50, a pixel a half cell", "xterm-256color", 50, 160, "R", "(200,100)-(299,139)"},
@@ -184,8 +187,8 @@ TEST(GraphicsView, PixelImagesSendOnlyWhatChanged) {
     // The 16x8 outline at (600,440) lies in cells 60-61 of rows 22-23 (of
     // 10x20 pixels); sixel bands of 6 rows take three rows: 21-23.
     EXPECT_NE(part.find("\x1b[22;61H\x1bP"), std::string::npos) << "the part is not placed at its cell";
-    EXPECT_LT(part.size() * 20, whole.size()) << part.size() << " bytes for the outline, " << whole.size()
-                                              << " for the whole picture";
+    EXPECT_LT(part.size() * 20, whole.size())
+        << part.size() << " bytes for the outline, " << whole.size() << " for the whole picture";
     std::string recoloured = sent("C", "frame (600,440)-(615,447)");
     EXPECT_GT(recoloured.size() * 2, whole.size()) << "a new palette must send the whole picture";
     demo.End();

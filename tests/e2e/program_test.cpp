@@ -16,7 +16,8 @@ namespace {
 // ANSI 4; PC 4 is red, ANSI 1).
 constexpr int TerminalColor[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
-const std::string HeroSettings = std::string("\x04HERO\0\0\0\0\0\0\0\0\x10\0\x08\0\xA0\0\x64\0\x02\0\x01\0\x01\x01\x05\0", 29);
+const std::string HeroSettings =
+    std::string("\x04HERO\0\0\0\0\0\0\0\0\x10\0\x08\0\xA0\0\x64\0\x02\0\x01\0\x01\x01\x05\0", 29);
 
 // Colours of a 1-based PC cell, as PC colour numbers (-1 when not indexed).
 struct CellColors {
@@ -41,9 +42,9 @@ testing::AssertionResult SpanColors(const PtyTerminal& terminal, int row, int fi
         CellColors colors = ColorsAt(terminal, column, row);
         bool blank = terminal.Character(row - 1, column - 1) == ' ';
         if (colors.Background != background || (!blank && colors.Foreground != foreground))
-            return testing::AssertionFailure() << "cell (" << column << ", " << row << ") shows " << colors.Foreground
-                                               << " on " << colors.Background << ", expected " << foreground
-                                               << " on " << background;
+            return testing::AssertionFailure()
+                   << "cell (" << column << ", " << row << ") shows " << colors.Foreground << " on "
+                   << colors.Background << ", expected " << foreground << " on " << background;
     }
     return testing::AssertionSuccess();
 }
@@ -153,8 +154,7 @@ TEST(Program, EditsThenReportsTheMissingPicture) {
     ASSERT_TRUE(s.Terminal.WaitForText(16, "HERO.PCX not found"));
     EXPECT_EQ(Span(s.Terminal, 17, 31, 48), "HERO.PCX not found");
     EXPECT_TRUE(SpanColors(s.Terminal, 17, 28, 51, 15, 4));
-    const std::string expected =
-        std::string("\x04HERO\0\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 29);
+    const std::string expected = std::string("\x04HERO\0\0\0\0\0\0\0\0\x20\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 29);
     EXPECT_EQ(s.File("make_tvr.cfg"), expected);
 
     s.Terminal.Text("q");
@@ -315,10 +315,10 @@ TEST(Program, TellsWhichFrameWaitsAndWhatWasWritten) {
     s.ToMenu();
     s.Convert();
     for (int frame = 1; frame <= 8; ++frame) {
-        std::string status = " frame " + std::to_string(frame) + " of 8, column " + std::to_string((frame - 1) % 4 + 1) +
-                             " row " + std::to_string((frame - 1) / 4 + 1) + ": any key takes it, Ctrl-C stops";
-        ASSERT_TRUE(s.Terminal.WaitFor([&] { return s.Terminal.Row(24).rfind(status, 0) == 0; }))
-            << s.Terminal.Row(24);
+        std::string status = " frame " + std::to_string(frame) + " of 8, column " +
+                             std::to_string((frame - 1) % 4 + 1) + " row " + std::to_string((frame - 1) / 4 + 1) +
+                             ": any key takes it, Ctrl-C stops";
+        ASSERT_TRUE(s.Terminal.WaitFor([&] { return s.Terminal.Row(24).rfind(status, 0) == 0; })) << s.Terminal.Row(24);
         s.Terminal.Text(" ");
     }
     std::optional<int> status = s.Terminal.WaitExit(20000);
@@ -345,12 +345,13 @@ TEST(Program, StartsOnATerminalTypeWithoutTerminfo) {
         environment.push_back(variable.rfind("TERM=", 0) == 0 ? "TERM=xterm-kitty" : variable);
     std::vector<std::string> arguments = {MAKE_TVR_BINARY};
     if (canHide)
-        arguments = {"/usr/bin/unshare", "-rm",           "/bin/sh", "-c", "mount --bind \"$1\" /usr/share/terminfo && exec \"$0\"",
-                     MAKE_TVR_BINARY,    empty};
+        arguments = {
+            "/usr/bin/unshare", "-rm", "/bin/sh", "-c", "mount --bind \"$1\" /usr/share/terminfo && exec \"$0\"",
+            MAKE_TVR_BINARY,    empty};
     ShowShell(s.Terminal);
     s.Terminal.Start({arguments, environment, s.Dir.Path, s.Dir.Path + "/stderr", ""});
-    ASSERT_TRUE(s.Terminal.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << s.Terminal.Row(2)
-                                                                                         << s.Stderr();
+    ASSERT_TRUE(s.Terminal.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker"))
+        << s.Terminal.Row(2) << s.Stderr();
     s.ToMenu();
     EXPECT_EQ(Span(s.Terminal, 7, 26, 41), "FILE NAME(*.PCX)");
     s.Terminal.Key(VTERM_KEY_ESCAPE);
@@ -372,7 +373,8 @@ TEST(Program, EightColourTerminalShowsABlueSheetBlue) {
     pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1, pcx[65] = 4, pcx[66] = 80;
     pcx[16 + 3] = 80, pcx[16 + 4] = 120, pcx[16 + 5] = static_cast<char>(220);
     for (int k = 0; k < 3; ++k) pcx[16 + 45 + k] = static_cast<char>(255);
-    for (int line = 0; line < 480 * 4; ++line) pcx += line % 4 == 0 ? "\xE8\xFF\xE8\xFF" : std::string("\xE8\0\xE8\0", 4);
+    for (int line = 0; line < 480 * 4; ++line)
+        pcx += line % 4 == 0 ? "\xE8\xFF\xE8\xFF" : std::string("\xE8\0\xE8\0", 4);
     WriteFile(s.Dir.Path + "/HERO.PCX", pcx);
     WriteFile(s.Dir.Path + "/make_tvr.cfg", HeroSettings);
     std::vector<std::string> environment;
@@ -396,8 +398,9 @@ TEST(Program, EightColourTerminalShowsABlueSheetBlue) {
                 if (index == 4) {
                     ++blue;
                 } else if (index != 7 && index != 15) {  // the white outline
-                    if (other++ < 3) seen += " " + std::to_string(index) + " at (" + std::to_string(column) + ", " +
-                                             std::to_string(row) + ")";
+                    if (other++ < 3)
+                        seen += " " + std::to_string(index) + " at (" + std::to_string(column) + ", " +
+                                std::to_string(row) + ")";
                 }
             }
         }

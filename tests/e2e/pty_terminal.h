@@ -28,7 +28,7 @@ struct RunOptions {
 std::vector<std::string> XtermEnvironment(const std::string& home);
 
 class PtyTerminal {
-public:
+  public:
     // cellWidth and cellHeight: the pixel size of a cell the terminal
     // reports (0: it reports none, like most).
     PtyTerminal(int rows = 25, int columns = 80, int cellWidth = 0, int cellHeight = 0);
@@ -74,7 +74,7 @@ public:
     // What the terminal sends for a key now, without sending it.
     std::string KeyBytes(VTermKey key);
 
-private:
+  private:
     static void OnOutput(const char* bytes, size_t length, void* user);
     static int OnTermProp(VTermProp prop, VTermValue* value, void* user);
     static int OnBell(void* user);

@@ -17,15 +17,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/machine/bios.h"
-#include "platform/runtime/console.h"
 #include "platform/frontend.h"
 #include "platform/frontends/terminal/terminal.h"
 #include "platform/frontends/terminal/terminal_internal.h"
 #include "platform/graphics/graphics.h"
-#include "platform/runtime/runtime.h"
+#include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 
@@ -68,9 +68,9 @@ void FillPlanes(uint8_t color, int fromRow, int toRow, int fromByte, int toByte)
 void EnterGraphics() {
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
-    FillPlanes(1, 0, 479, 0, 79);        // blue everywhere
-    FillPlanes(14, 150, 181, 25, 32);    // a yellow block at (200,150)-(263,181)
-    Rectangle(300, 200, 315, 207);       // a 16x8 frame outlined in white
+    FillPlanes(1, 0, 479, 0, 79);      // blue everywhere
+    FillPlanes(14, 150, 181, 25, 32);  // a yellow block at (200,150)-(263,181)
+    Rectangle(300, 200, 315, 207);     // a 16x8 frame outlined in white
 }
 
 // Neighbouring pixels differ, across and down, in every colour.
@@ -151,31 +151,59 @@ int main() {
         BiosKey key = BiosReadKey();
         Echo(key);
         switch (key.Character) {
-        case 'Q': Halt(0);
-        case 'G': EnterGraphics(); break;
-        case 'N': Rectangle(600, 440, 615, 447); break;
-        case 'T':
-            CloseGraph();
-            DrawPage();
-            ShowKeys();
-            break;
-        case 'B': ConsoleWrite("\a"); break;
-        case 'W': ConsoleWrite(""); break;
-        case 'H': BiosSetCursorShape(0x20, 0); break;
-        case 'S':
-            BiosSetCursorPosition(9, 4);
-            BiosSetCursorShape(6, 7);
-            break;
-        case 'P': PauseOneSecond(); break;
-        case 'M': DrawMosaic(); break;
-        case 'O': Rectangle(200, 100, 239, 115); break;
-        case 'R': Rectangle(200, 100, 299, 139); break;
-        case 'C': LoadOddPalette(); break;
-        case 'L': DrawSymbolsByLibraryOnly(true); break;
-        case 'E': RunError(101, "demo detail");
-        case 'X': std::abort();
-        case 'F': MemoryFault(); break;
-        default: break;
+            case 'Q':
+                Halt(0);
+            case 'G':
+                EnterGraphics();
+                break;
+            case 'N':
+                Rectangle(600, 440, 615, 447);
+                break;
+            case 'T':
+                CloseGraph();
+                DrawPage();
+                ShowKeys();
+                break;
+            case 'B':
+                ConsoleWrite("\a");
+                break;
+            case 'W':
+                ConsoleWrite("");
+                break;
+            case 'H':
+                BiosSetCursorShape(0x20, 0);
+                break;
+            case 'S':
+                BiosSetCursorPosition(9, 4);
+                BiosSetCursorShape(6, 7);
+                break;
+            case 'P':
+                PauseOneSecond();
+                break;
+            case 'M':
+                DrawMosaic();
+                break;
+            case 'O':
+                Rectangle(200, 100, 239, 115);
+                break;
+            case 'R':
+                Rectangle(200, 100, 299, 139);
+                break;
+            case 'C':
+                LoadOddPalette();
+                break;
+            case 'L':
+                DrawSymbolsByLibraryOnly(true);
+                break;
+            case 'E':
+                RunError(101, "demo detail");
+            case 'X':
+                std::abort();
+            case 'F':
+                MemoryFault();
+                break;
+            default:
+                break;
         }
     }
 }

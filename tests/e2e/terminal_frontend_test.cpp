@@ -14,7 +14,7 @@ constexpr int LogRow = 10;   // the codes of the last keys
 constexpr int LastRow = 11;  // "Last: character/scan code"
 
 class TerminalDemo : public testing::Test {
-protected:
+  protected:
     void Start(std::vector<std::string> environment = {}, bool errorsToFile = true, int cellWidth = 0,
                int cellHeight = 0) {
         Terminal.emplace(25, 80, cellWidth, cellHeight);
@@ -73,12 +73,9 @@ TEST_F(TerminalDemo, ShowsThePcColoursOnTheirTerminalColours) {
         bool Blink;
     };
     const Case cases[] = {
-        {0, 0, "1Fh white on blue", 15, 4, false},
-        {1, 0, "70h black on light grey", 0, 7, false},
-        {1, 19, "4Eh yellow on red", 11, 1, false},
-        {1, 39, "8Fh blinking white on black", 15, 0, true},
-        {1, 49, "1Ah light green on blue", 10, 4, false},
-        {1, 64, "63h cyan on brown", 6, 3, false},
+        {0, 0, "1Fh white on blue", 15, 4, false},        {1, 0, "70h black on light grey", 0, 7, false},
+        {1, 19, "4Eh yellow on red", 11, 1, false},       {1, 39, "8Fh blinking white on black", 15, 0, true},
+        {1, 49, "1Ah light green on blue", 10, 4, false}, {1, 64, "63h cyan on brown", 6, 3, false},
         {3, 40, "07h light grey on black", 7, 0, false},
     };
     for (const Case& c : cases) {
@@ -103,9 +100,9 @@ TEST_F(TerminalDemo, ShowsBrightColoursAsBoldOnEightColourTerminals) {
         bool Bold;
     };
     const Case cases[] = {
-        {0, 0, "1Fh white on blue", 7, 4, true},       {1, 0, "70h black on light grey", 0, 7, false},
-        {1, 19, "4Eh yellow on red", 3, 1, true},      {1, 49, "1Ah light green on blue", 2, 4, true},
-        {1, 64, "63h cyan on brown", 6, 3, false},     {3, 40, "07h light grey on black", 7, 0, false},
+        {0, 0, "1Fh white on blue", 7, 4, true},   {1, 0, "70h black on light grey", 0, 7, false},
+        {1, 19, "4Eh yellow on red", 3, 1, true},  {1, 49, "1Ah light green on blue", 2, 4, true},
+        {1, 64, "63h cyan on brown", 6, 3, false}, {3, 40, "07h light grey on black", 7, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Attribute);
@@ -148,11 +145,10 @@ TEST_F(TerminalDemo, TakesAUtf8LocaleThatIsNotInstalledAsUtf8) {
 TEST_F(TerminalDemo, ShowsReadableStandInsWithoutUnicode) {
     Start({"TERM=xterm-256color", "LC_ALL=C", "HOME=" + Dir.Path, "PATH=/usr/bin:/bin"});
     const std::pair<int, uint32_t> cases[] = {
-        {201, 0x250C},  // double corner as the terminal's line drawing
-        {205, 0x2500}, {186, 0x2502}, {179, 0x2502},
-        {176, 0x2592},  // shades as the checker board
-        {248, 0x00B0},  // degree sign through line drawing
-        {130, 'e'},     {16, '>'},     {219, '#'},    {1, 'o'},
+        {201, 0x250C},                                               // double corner as the terminal's line drawing
+        {205, 0x2500}, {186, 0x2502}, {179, 0x2502}, {176, 0x2592},  // shades as the checker board
+        {248, 0x00B0},                                               // degree sign through line drawing
+        {130, 'e'},    {16, '>'},     {219, '#'},    {1, 'o'},
     };
     for (auto [code, expected] : cases) {
         SCOPED_TRACE("code " + std::to_string(code));
@@ -266,7 +262,8 @@ TEST_F(TerminalDemo, PlacesHidesAndShowsTheCursorAsTheBiosSays) {
     ASSERT_TRUE(Terminal->WaitFor([&] {
         VTermPos at = Terminal->CursorPosition();
         return Terminal->CursorVisible() && at.row == 9 && at.col == 4;
-    })) << "cursor at " << Terminal->CursorPosition().row << "," << Terminal->CursorPosition().col;
+    })) << "cursor at "
+        << Terminal->CursorPosition().row << "," << Terminal->CursorPosition().col;
     Type("H");
     EXPECT_TRUE(Terminal->WaitFor([&] { return !Terminal->CursorVisible(); }));
 }

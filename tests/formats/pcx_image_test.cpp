@@ -9,9 +9,9 @@
 
 namespace {
 
+using formats::CheckPcx;
 using formats::PcxReadResult;
 using formats::ReadPcx;
-using formats::CheckPcx;
 using formats::Sheet;
 using formats::StandardVgaPalette;
 using formats::WritePcx16;

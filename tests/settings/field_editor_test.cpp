@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/bios.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
 #include "settings/session.h"
 #include "support/screen_grid.h"
@@ -18,13 +18,34 @@ struct NumberCase {
 
 TEST(NumberEntry, TextToValue) {
     const NumberCase cases[] = {
-        {"  12", 12},      {"12 ", NoEntryValue}, {"$1f", 31},          {"-$10", -16},
-        {"+7", 7},         {"-0", 0},             {"$FFFF", -1},        {"$10000", 0},
-        {"40000", -25536}, {"-9999", NoEntryValue}, {"55537", NoEntryValue}, {"$D8F1", NoEntryValue},
-        {"", NoEntryValue}, {"   ", NoEntryValue}, {"-", NoEntryValue}, {"+", NoEntryValue},
-        {"$", NoEntryValue}, {"-$", NoEntryValue}, {" 1 2", NoEntryValue}, {"\t5", NoEntryValue},
-        {"$1g", NoEntryValue}, {"1e3", NoEntryValue}, {"--1", NoEntryValue}, {"$-1", NoEntryValue},
-        {"-32768", -32768}, {"32767", 32767},     {"65535", -1},        {"00000012", 12},
+        {"  12", 12},
+        {"12 ", NoEntryValue},
+        {"$1f", 31},
+        {"-$10", -16},
+        {"+7", 7},
+        {"-0", 0},
+        {"$FFFF", -1},
+        {"$10000", 0},
+        {"40000", -25536},
+        {"-9999", NoEntryValue},
+        {"55537", NoEntryValue},
+        {"$D8F1", NoEntryValue},
+        {"", NoEntryValue},
+        {"   ", NoEntryValue},
+        {"-", NoEntryValue},
+        {"+", NoEntryValue},
+        {"$", NoEntryValue},
+        {"-$", NoEntryValue},
+        {" 1 2", NoEntryValue},
+        {"\t5", NoEntryValue},
+        {"$1g", NoEntryValue},
+        {"1e3", NoEntryValue},
+        {"--1", NoEntryValue},
+        {"$-1", NoEntryValue},
+        {"-32768", -32768},
+        {"32767", 32767},
+        {"65535", -1},
+        {"00000012", 12},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.Text + "\"");
@@ -41,9 +62,9 @@ struct WideCase {
 // Longer texts than the field allows: the 32-bit accumulation itself.
 TEST(NumberEntry, ThirtyTwoBitAccumulation) {
     const WideCase cases[] = {
-        {"2147483647", true, 2147483647},   {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},
-        {"-2147483649", false, 0},          {"99999999999999999999", false, 0},
-        {"$FFFFFFFF", true, -1},            {"$123456789", true, 0x23456789}, {"-$80000000", true, INT32_MIN},
+        {"2147483647", true, 2147483647}, {"-2147483648", true, INT32_MIN},   {"2147483648", false, 0},
+        {"-2147483649", false, 0},        {"99999999999999999999", false, 0}, {"$FFFFFFFF", true, -1},
+        {"$123456789", true, 0x23456789}, {"-$80000000", true, INT32_MIN},
     };
     for (const WideCase& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.Text + "\"");
@@ -60,8 +81,8 @@ struct FieldCase {
     const char* Name;
     std::string Keys;
     std::string Result;
-    const char* Field;     // columns 10-17 after the entry
-    int CursorColumn;      // 1-based, where the last key left it
+    const char* Field;  // columns 10-17 after the entry
+    int CursorColumn;   // 1-based, where the last key left it
     size_t KeysLeft;
 };
 
@@ -69,7 +90,10 @@ struct FieldCase {
 // the markers' cells 9 and 18 and the untouched cells 8 and 19 show.
 TEST(EditField, Keys) {
     const FieldCase cases[] = {
-        {"eight characters end it at the eighth key", "ABCDEFGH" "I", "ABCDEFGH", "ABCDEFGH", 18, 1},
+        {"eight characters end it at the eighth key",
+         "ABCDEFGH"
+         "I",
+         "ABCDEFGH", "ABCDEFGH", 18, 1},
         {"enter on an empty field", Enter, "", "        ", 10, 0},
         {"esc after typing empties the text, not the field", "abc" + Esc, "", "abc     ", 13, 0},
         {"backspace on empty changes nothing", Backspace + "x" + Enter, "x", "x       ", 11, 0},
@@ -82,8 +106,8 @@ TEST(EditField, Keys) {
          "a" + std::string{'\0', 13} + std::string{'\0', 27} + "b" + Enter, "ab", "ab      ", 12, 0},
         {"control characters are ignored", "\t\x01x\x7f" + Enter, "x", "x       ", 11, 0},
         {"bytes above 126 are ignored", "\x80y\xe9" + Enter, "y", "y       ", 11, 0},
-        {"a full field does not wait for enter after corrections", "abcdefg" + Backspace + "XY", "abcdefXY",
-         "abcdefXY", 18, 0},
+        {"a full field does not wait for enter after corrections", "abcdefg" + Backspace + "XY", "abcdefXY", "abcdefXY",
+         18, 0},
     };
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -96,8 +120,7 @@ TEST(EditField, Keys) {
         std::string result = "not returned";
         EXPECT_EQ(RunScripted([&] { result = EditField(10, 5, 8); }), -1);
         EXPECT_EQ(result, c.Result);
-        ExpectGrid(TextMemory, 5, 8, 19, {std::string(". ") + c.Field + " ."},
-                   {"17 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E 17"});
+        ExpectGrid(TextMemory, 5, 8, 19, {std::string(". ") + c.Field + " ."}, {"17 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E 17"});
         EXPECT_FALSE(BiosCursorVisible());
         EXPECT_EQ(Bios.CursorColumn + 1, c.CursorColumn);
         EXPECT_EQ(Bios.CursorRow + 1, 5);

@@ -1,5 +1,5 @@
-#include "app/program_reset.h"
 #include "settings/session.h"
+#include "app/program_reset.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/machine/bios.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
+#include "platform/runtime/runtime.h"
 #include "settings/session.h"
 #include "support/screen_grid.h"
 
@@ -49,20 +49,18 @@ TEST(SettingsScreen, TitleScreen) {
     ASSERT_GE(ScriptedSnapshots().size(), 2u);
     const uint8_t* title = ScriptedSnapshots()[1].Cells;
 
-    ExpectGrid(title, 25, 1, 80,
-               {"  ENTER-Continue  ESC-Cancel" + std::string(42, ' ') + "make_tvr  "},
+    ExpectGrid(title, 25, 1, 80, {"  ENTER-Continue  ESC-Cancel" + std::string(42, ' ') + "make_tvr  "},
                {Runs("71*2 74*5 70*9 71*2 74*3 70*7 71*42 7A*8 71*2")});
     ExpectGrid(title, 2, 16, 64,
                {"\xB0 \xDA" + std::string(43, '\xC4') + "\xBF \xB0",
                 "\xB0 \xB3 DWX Advanture Making Tool :: Tavrel Maker \xB3 \xB0",
                 "\xB0 \xC0" + std::string(43, '\xC4') + "\xD9 \xB0"},
                {Runs("01 70*47 01"), Runs("01 70*47 01"), Runs("01 70*47 01")});
-    ExpectGrid(title, 8, 19, 60,
-               {"\xB0 \xDA" + std::string(36, '\xC4') + "\xBF \xB0",
-                "\xB0 \xB3 Sprite sheet to TVR animation tool \xB3 \xB0",
-                "\xB0 \xB3          grab every frame          \xB3 \xB0",
-                "\xB0 \xC0" + std::string(36, '\xC4') + "\xD9 \xB0"},
-               {Runs("01 70*40 01"), Runs("01 70*40 01"), Runs("01 70*3 7A*20 70*17 01"), Runs("01 70*40 01")});
+    ExpectGrid(
+        title, 8, 19, 60,
+        {"\xB0 \xDA" + std::string(36, '\xC4') + "\xBF \xB0", "\xB0 \xB3 Sprite sheet to TVR animation tool \xB3 \xB0",
+         "\xB0 \xB3          grab every frame          \xB3 \xB0", "\xB0 \xC0" + std::string(36, '\xC4') + "\xD9 \xB0"},
+        {Runs("01 70*40 01"), Runs("01 70*40 01"), Runs("01 70*3 7A*20 70*17 01"), Runs("01 70*40 01")});
     for (int row : {1, 5, 6, 7, 12, 18, 24}) {
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_EQ(CellsText(title, row, 1, 16), std::string(16, '\xB0'));
@@ -97,8 +95,8 @@ TEST(SettingsScreen, SignatureCyclesOneColourPerRetrace) {
     struct Step {
         int Shot, Left, Top, Right, Bottom;
     };
-    for (const Step& step : {Step{retraces, 35, 12, 43, 16}, Step{retraces + 3, 31, 10, 47, 18},
-                             Step{retraces + 6, 27, 8, 51, 20}}) {
+    for (const Step& step :
+         {Step{retraces, 35, 12, 43, 16}, Step{retraces + 3, 31, 10, 47, 18}, Step{retraces + 6, 27, 8, 51, 20}}) {
         SCOPED_TRACE("opening step at snapshot " + std::to_string(step.Shot));
         const uint8_t* cells = shots[static_cast<size_t>(step.Shot)].Cells;
         EXPECT_EQ(CellsAttributes(cells, step.Top, step.Left, step.Right),
@@ -118,29 +116,18 @@ TEST(SettingsScreen, FirstStartWithoutFile) {
     EXPECT_FALSE(FileIsThere(SettingsFileName));
 
     const std::string zero = "0       ";
-    ExpectGrid(TextMemory, 6, 23, 56,
-               {MenuEdge('\xC9', '\xBB'),
-                MenuRow("FILE NAME(*.PCX) ", "        "),
-                MenuRow("X START          ", zero),
-                MenuRow("Y START          ", zero),
-                MenuRow("X SIZE           ", zero),
-                MenuRow("Y SIZE           ", zero),
-                MenuRow("X COORD          ", zero),
-                MenuRow("Y COORD          ", zero),
-                MenuRow("X NUMBER         ", zero),
-                MenuRow("Y NUMBER         ", zero),
-                Separator,
-                MenuRow("ENABLE ALL HEADER", "FALSE   "),
-                MenuRow("ENABLE HEADER    ", "FALSE   "),
-                MenuRow("TIME GAP         ", zero),
-                MenuRow("WAIT GAP         ", zero),
-                Separator,
-                MenuRow("CONVERT TAVREL   ", "EXCUTION"),
-                MenuEdge('\xC8', '\xBC')},
-               {Runs("17*34"), Runs("17*22 3F*10 17*2"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"),
-                Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"),
-                Runs("17*34"), Runs("17*23 18 17*10"), Runs("17*23 18 17*10"), Runs("17*34"), Runs("17*34"),
-                Runs("17*34")});
+    ExpectGrid(
+        TextMemory, 6, 23, 56,
+        {MenuEdge('\xC9', '\xBB'), MenuRow("FILE NAME(*.PCX) ", "        "), MenuRow("X START          ", zero),
+         MenuRow("Y START          ", zero), MenuRow("X SIZE           ", zero), MenuRow("Y SIZE           ", zero),
+         MenuRow("X COORD          ", zero), MenuRow("Y COORD          ", zero), MenuRow("X NUMBER         ", zero),
+         MenuRow("Y NUMBER         ", zero), Separator, MenuRow("ENABLE ALL HEADER", "FALSE   "),
+         MenuRow("ENABLE HEADER    ", "FALSE   "), MenuRow("TIME GAP         ", zero),
+         MenuRow("WAIT GAP         ", zero), Separator, MenuRow("CONVERT TAVREL   ", "EXCUTION"),
+         MenuEdge('\xC8', '\xBC')},
+        {Runs("17*34"), Runs("17*22 3F*10 17*2"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"),
+         Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"), Runs("17*34"),
+         Runs("17*23 18 17*10"), Runs("17*23 18 17*10"), Runs("17*34"), Runs("17*34"), Runs("17*34")});
     // The credits window's outer columns stay beside the menu.
     ExpectGrid(TextMemory, 8, 20, 22, {" \xDA\xC4", " \xB3 ", " \xB3 ", " \xC0\xC4"},
                {Runs("70*3"), Runs("70*3"), Runs("70*3"), Runs("70*3")});
@@ -189,7 +176,7 @@ struct SwitchCase {
     ConversionSettingsRecord Loaded;
     std::string Keys;
     uint8_t AllHeader, Header, TimeGap;
-    std::vector<std::string> Values;      // items 11 to 14, columns 46-53
+    std::vector<std::string> Values;  // items 11 to 14, columns 46-53
     std::vector<std::string> Attributes;
 };
 
@@ -205,39 +192,94 @@ ConversionSettingsRecord Switches(uint8_t allHeader, uint8_t header) {
 TEST(SettingsScreen, HeaderSwitches) {
     const std::string toItem16 = Times(15, Down) + Enter;
     const SwitchCase cases[] = {
-        {"item 11 on: item 12 greyed and skipped, the gaps editable", false, Switches(0, 0),
-         Times(9, Down) + Enter + Down + Enter + "7" + Enter + toItem16, 1, 1, 7,
+        {"item 11 on: item 12 greyed and skipped, the gaps editable",
+         false,
+         Switches(0, 0),
+         Times(9, Down) + Enter + Down + Enter + "7" + Enter + toItem16,
+         1,
+         1,
+         7,
          {"TRUE    ", "TRUE    ", "7       ", "0       "},
          {Runs("17*8"), Runs("18*5 17*3"), Runs("17*8"), Runs("17*8")}},
-        {"item 11 twice: item 12 still TRUE, the gaps greyed", false, Switches(0, 0),
-         Times(9, Down) + Enter + Enter + toItem16, 0, 1, 0,
+        {"item 11 twice: item 12 still TRUE, the gaps greyed",
+         false,
+         Switches(0, 0),
+         Times(9, Down) + Enter + Enter + toItem16,
+         0,
+         1,
+         0,
          {"FALSE   ", "TRUE    ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"item 11 twice: item 12 selectable again", false, Switches(0, 0),
-         Times(9, Down) + Enter + Enter + Down + Enter + toItem16, 0, 0, 0,
+        {"item 11 twice: item 12 selectable again",
+         false,
+         Switches(0, 0),
+         Times(9, Down) + Enter + Enter + Down + Enter + toItem16,
+         0,
+         0,
+         0,
          {"FALSE   ", "FALSE   ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"item 12 once from 0", false, Switches(0, 0), Times(10, Down) + Enter + toItem16, 0, 1, 0,
+        {"item 12 once from 0",
+         false,
+         Switches(0, 0),
+         Times(10, Down) + Enter + toItem16,
+         0,
+         1,
+         0,
          {"FALSE   ", "TRUE    ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"item 12 twice from 0", false, Switches(0, 0), Times(10, Down) + Enter + Enter + toItem16, 0, 0, 0,
+        {"item 12 twice from 0",
+         false,
+         Switches(0, 0),
+         Times(10, Down) + Enter + Enter + toItem16,
+         0,
+         0,
+         0,
          {"FALSE   ", "FALSE   ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"item 12 once from a loaded 2", true, Switches(0, 2), Times(10, Down) + Enter + toItem16, 0, 0, 0,
+        {"item 12 once from a loaded 2",
+         true,
+         Switches(0, 2),
+         Times(10, Down) + Enter + toItem16,
+         0,
+         0,
+         0,
          {"FALSE   ", "FALSE   ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"item 12 twice from a loaded 2", true, Switches(0, 2),
-         Times(10, Down) + Enter + Enter + toItem16, 0, 1, 0,
+        {"item 12 twice from a loaded 2",
+         true,
+         Switches(0, 2),
+         Times(10, Down) + Enter + Enter + toItem16,
+         0,
+         1,
+         0,
          {"FALSE   ", "TRUE    ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"a loaded 2 in item 12 is kept when untouched", true, Switches(0, 2), toItem16, 0, 2, 0,
+        {"a loaded 2 in item 12 is kept when untouched",
+         true,
+         Switches(0, 2),
+         toItem16,
+         0,
+         2,
+         0,
          {"FALSE   ", "TRUE    ", "0       ", "0       "},
          {Runs("17*8"), Runs("17*8"), Runs("18 17*7"), Runs("18 17*7")}},
-        {"loaded all header on, header off: both TRUE, 12 skipped, saved as 1", true,
-         Switches(1, 0), Times(10, Down) + Enter + "9" + Enter + toItem16, 1, 1, 9,
+        {"loaded all header on, header off: both TRUE, 12 skipped, saved as 1",
+         true,
+         Switches(1, 0),
+         Times(10, Down) + Enter + "9" + Enter + toItem16,
+         1,
+         1,
+         9,
          {"TRUE    ", "TRUE    ", "9       ", "0       "},
          {Runs("17*8"), Runs("18*5 17*3"), Runs("17*8"), Runs("17*8")}},
-        {"a loaded 2 in item 11 is kept when untouched", true, Switches(2, 0), toItem16, 2, 1, 0,
+        {"a loaded 2 in item 11 is kept when untouched",
+         true,
+         Switches(2, 0),
+         toItem16,
+         2,
+         1,
+         0,
          {"TRUE    ", "TRUE    ", "0       ", "0       "},
          {Runs("17*8"), Runs("18*5 17*3"), Runs("17*8"), Runs("17*8")}},
     };
@@ -293,8 +335,8 @@ TEST(SettingsScreen, Entries) {
         {"leading blanks", 3, "  12" + Enter, [](ConversionSettingsRecord& r) { r.YStart = 12; }, "12      "},
         {"above 32767 wraps", 5, "40000" + Enter, [](ConversionSettingsRecord& r) { r.YSize = -25536; }, "-25536  "},
         {"hexadecimal", 9, "$7fff" + Enter, [](ConversionSettingsRecord& r) { r.YNumber = 32767; }, "32767   "},
-        {"eight digits end at the eighth key", 2, "00000077",
-         [](ConversionSettingsRecord& r) { r.XStart = 77; }, "77      "},
+        {"eight digits end at the eighth key", 2, "00000077", [](ConversionSettingsRecord& r) { r.XStart = 77; },
+         "77      "},
         {"300 as time gap stores 44", 13, "300" + Enter, [](ConversionSettingsRecord& r) { r.TimeGap = 44; },
          "44      "},
         {"-1 as wait gap stores 255", 14, "-1" + Enter, [](ConversionSettingsRecord& r) { r.WaitGap = 255; },
@@ -396,7 +438,10 @@ TEST(SettingsScreen, CtrlBreakStopsInEveryWait) {
         EXPECT_EQ(ScriptedPendingEvents(), 5u) << "keys after the break were read";
     }
     // In the field edit "^C" lands where the cursor was, after "AB".
-    ExpectGrid(TextMemory, 7, 45, 54, {"\x11" "AB^C    \x10"}, {Runs("1A 1E*8 1A")});
+    ExpectGrid(TextMemory, 7, 45, 54,
+               {"\x11"
+                "AB^C    \x10"},
+               {Runs("1A 1E*8 1A")});
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 #include "app/program_reset.h"
 #include "conversion/frame_capture.h"
 #include "conversion/pcx_loader.h"
-#include "settings/settings_file.h"
-#include "platform/graphics/graphics.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/graphics/graphics.h"
 #include "platform/machine/vga.h"
+#include "settings/settings_file.h"
 #include "textui/screen.h"
 
 namespace conversion_fixture {

@@ -15,9 +15,9 @@ inline constexpr int KilledBy = 1000;
 
 // For use inside a child. Each gives false when the machine does not allow
 // it (not root, no such file system feature); the test then skips.
-bool EnterPrivateMounts();                                 // own mount namespace
-bool MountTmpfs(const std::string& directory, size_t bytes); // a small disk
-bool RemountReadOnly(const std::string& directory);        // bind, read-only
+bool EnterPrivateMounts();                                    // own mount namespace
+bool MountTmpfs(const std::string& directory, size_t bytes);  // a small disk
+bool RemountReadOnly(const std::string& directory);           // bind, read-only
 void LimitFileSize(size_t bytes);  // SIGXFSZ ignored: writes fail with EFBIG; SIZE_MAX lifts it
 
 // chattr +i / -i. False where the file system has no such flag.

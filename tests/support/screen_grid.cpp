@@ -30,9 +30,7 @@ std::string CellsAttributes(const uint8_t* cells, int row, int first, int last) 
 }
 
 std::string ScreenText(int row, int first, int last) { return CellsText(TextMemory, row, first, last); }
-std::string ScreenAttributes(int row, int first, int last) {
-    return CellsAttributes(TextMemory, row, first, last);
-}
+std::string ScreenAttributes(int row, int first, int last) { return CellsAttributes(TextMemory, row, first, last); }
 uint8_t CellCharacter(int column, int row) { return TextMemory[TextCellOffset(column, row)]; }
 uint8_t CellAttribute(int column, int row) { return TextMemory[TextCellOffset(column, row) + 1]; }
 
@@ -48,8 +46,7 @@ ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(Previous, ignored);
     // Undo read-only modes so everything can go.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(Path, ignored))
-        chmod(entry.path().c_str(), 0755);
+    for (auto& entry : std::filesystem::recursive_directory_iterator(Path, ignored)) chmod(entry.path().c_str(), 0755);
     std::filesystem::remove_all(Path, ignored);
 }
 

@@ -19,23 +19,40 @@ using Legend = std::vector<Shade>;
 
 inline std::string GlyphOf(uint8_t code) {
     switch (code) {
-    case 0xB3: return "│";
-    case 0xB4: return "┤";
-    case 0xB9: return "╣";
-    case 0xBA: return "║";
-    case 0xBB: return "╗";
-    case 0xBC: return "╝";
-    case 0xBF: return "┐";
-    case 0xC0: return "└";
-    case 0xC3: return "├";
-    case 0xC4: return "─";
-    case 0xC8: return "╚";
-    case 0xC9: return "╔";
-    case 0xCC: return "╠";
-    case 0xCD: return "═";
-    case 0xD9: return "┘";
-    case 0xDA: return "┌";
-    default: return code >= 0x20 && code < 0x7F ? std::string(1, static_cast<char>(code)) : std::string("¤");
+        case 0xB3:
+            return "│";
+        case 0xB4:
+            return "┤";
+        case 0xB9:
+            return "╣";
+        case 0xBA:
+            return "║";
+        case 0xBB:
+            return "╗";
+        case 0xBC:
+            return "╝";
+        case 0xBF:
+            return "┐";
+        case 0xC0:
+            return "└";
+        case 0xC3:
+            return "├";
+        case 0xC4:
+            return "─";
+        case 0xC8:
+            return "╚";
+        case 0xC9:
+            return "╔";
+        case 0xCC:
+            return "╠";
+        case 0xCD:
+            return "═";
+        case 0xD9:
+            return "┘";
+        case 0xDA:
+            return "┌";
+        default:
+            return code >= 0x20 && code < 0x7F ? std::string(1, static_cast<char>(code)) : std::string("¤");
     }
 }
 
@@ -75,9 +92,9 @@ inline void ExpectGrid(const uint8_t* cells, int column, int row, const std::vec
         raw += CellsAttributes(cells, row + static_cast<int>(i), column, last) + "\n";
     }
     EXPECT_EQ(expectedText, actualText) << "text of columns " << column << "-" << last << " from row " << row;
-    EXPECT_EQ(expectedShades, actualShades) << "attributes of columns " << column << "-" << last << " from row "
-                                            << row << ", in hex:\n"
-                                            << raw;
+    EXPECT_EQ(expectedShades, actualShades)
+        << "attributes of columns " << column << "-" << last << " from row " << row << ", in hex:\n"
+        << raw;
 }
 
 inline void FillScreen(uint8_t character, uint8_t attribute) {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "grid.h"
-#include "platform/machine/bios.h"
 #include "platform/frontend.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/bios.h"
 
 namespace {
 
 class TextScreenTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ScriptedPowerOn();
         ResetTextKit();
@@ -47,7 +47,8 @@ TEST_F(TextScreenTest, ClearScreenTurnsTheBackgroundIntoTheForeground) {
         SetCursorPos(7, 9);
         ClearScreen();
         uint8_t expected[TextMemorySize];
-        for (int offset = 0; offset < TextMemorySize; offset += 2) expected[offset] = 0x20, expected[offset + 1] = c.cleared;
+        for (int offset = 0; offset < TextMemorySize; offset += 2)
+            expected[offset] = 0x20, expected[offset + 1] = c.cleared;
         EXPECT_EQ("", ScreenDifferences(expected, TextMemory));
         EXPECT_EQ(c.attribute, TextAttribute);
         EXPECT_EQ(7, WriteColumn);
@@ -125,9 +126,21 @@ TEST_F(TextScreenTest, WriteTextWrapsAtColumn80AndNeverScrolls) {
     };
     const Case cases[] = {
         {"wraps to the next row",
-         78, 3, "ABCDE", 0, {{78, 3, 'A'}, {79, 3, 'B'}, {80, 3, 'C'}, {1, 4, 'D'}, {2, 4, 'E'}}, 3, 4},
-        {"wraps on row 25 back onto row 25", 79, 25, "WXYZ", 0, {{79, 25, 'W'}, {80, 25, 'X'}, {1, 25, 'Y'}, {2, 25, 'Z'}},
-         3, 25},
+         78,
+         3,
+         "ABCDE",
+         0,
+         {{78, 3, 'A'}, {79, 3, 'B'}, {80, 3, 'C'}, {1, 4, 'D'}, {2, 4, 'E'}},
+         3,
+         4},
+        {"wraps on row 25 back onto row 25",
+         79,
+         25,
+         "WXYZ",
+         0,
+         {{79, 25, 'W'}, {80, 25, 'X'}, {1, 25, 'Y'}, {2, 25, 'Z'}},
+         3,
+         25},
         {"line end on row 25 stays on row 25", 5, 25, "ok", 1, {{5, 25, 'o'}, {6, 25, 'k'}}, 1, 25},
         {"line end after text", 70, 8, "end", 1, {{70, 8, 'e'}, {71, 8, 'n'}, {72, 8, 'd'}}, 1, 9},
         {"empty text with line end only moves", 10, 7, "", 1, {}, 1, 8},

@@ -14,7 +14,7 @@
 namespace {
 
 class TextWindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ScriptedPowerOn();
         ResetTextKit();
@@ -39,8 +39,8 @@ TEST_F(TextWindowTest, OpeningEffectGrowsThreeRectanglesEachHeldForThreeFrames) 
     ASSERT_EQ(9u, snapshots.size());
     for (size_t i = 0; i < snapshots.size(); ++i) {
         const Rectangle& r = steps[i / 3];
-        SCOPED_TRACE(testing::Message() << "retrace " << i + 1 << ": columns " << r.left << "-" << r.right
-                                        << " x rows " << r.top << "-" << r.bottom);
+        SCOPED_TRACE(testing::Message() << "retrace " << i + 1 << ": columns " << r.left << "-" << r.right << " x rows "
+                                        << r.top << "-" << r.bottom);
         uint8_t expected[TextMemorySize];
         std::memcpy(expected, before, TextMemorySize);
         for (int row = r.top; row <= r.bottom; ++row)
@@ -122,15 +122,15 @@ TEST_F(TextWindowTest, ShadowDarkensAttributesAndKeepsCharacters) {
     struct Case {
         uint8_t before, after;
     };
-    const Case cases[] = {{0x1F, 0x07}, {0x17, 0x08}, {0x78, 0x00}, {0x9E, 0x86}, {0x01, 0x01},
-                          {0xF7, 0x88}, {0x98, 0x00}, {0x8F, 0x87}};
+    const Case cases[] = {{0x1F, 0x07}, {0x17, 0x08}, {0x78, 0x00}, {0x9E, 0x86},
+                          {0x01, 0x01}, {0xF7, 0x88}, {0x98, 0x00}, {0x8F, 0x87}};
     struct Cell {
         int column, row;
         bool shadowed;
     };
     // Window (10,5)-(20,8): one cell at each end of both shadow strips, and
     // the cells just beyond them.
-    const Cell cells[] = {{12, 9, true},  {22, 9, true},  {21, 6, true},  {22, 8, true}, {11, 9, false},
+    const Cell cells[] = {{12, 9, true},  {22, 9, true},  {21, 6, true},  {22, 8, true},  {11, 9, false},
                           {23, 9, false}, {21, 5, false}, {23, 6, false}, {12, 10, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(c.before));

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "platform/frontend.h"
-#include "platform/runtime/runtime.h"
 #include "platform/machine/little_endian.h"
 #include "platform/machine/vga.h"
+#include "platform/runtime/runtime.h"
 
 namespace {
 

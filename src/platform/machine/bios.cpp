@@ -74,28 +74,28 @@ void BiosTeletype(char c) {
     uint8_t row = Bios.CursorRow;
     uint8_t column = Bios.CursorColumn;
     switch (c) {
-    case '\a':
-        ActiveFrontEnd().Bell();
-        return;
-    case '\r':
-        column = 0;
-        break;
-    case '\n':
-        ++row;
-        break;
-    case '\b':
-        if (column > 0) --column;
-        break;
-    default:
-        if (Vga.VideoMode == TextMode && row < TextRows && column < TextColumns) {
-            uint16_t offset = TextCellOffset(column + 1, row + 1);
-            TextMemory[offset] = static_cast<uint8_t>(c);
-        }
-        if (++column >= TextColumns) {
+        case '\a':
+            ActiveFrontEnd().Bell();
+            return;
+        case '\r':
             column = 0;
+            break;
+        case '\n':
             ++row;
-        }
-        break;
+            break;
+        case '\b':
+            if (column > 0) --column;
+            break;
+        default:
+            if (Vga.VideoMode == TextMode && row < TextRows && column < TextColumns) {
+                uint16_t offset = TextCellOffset(column + 1, row + 1);
+                TextMemory[offset] = static_cast<uint8_t>(c);
+            }
+            if (++column >= TextColumns) {
+                column = 0;
+                ++row;
+            }
+            break;
     }
     if (row >= TextRows) {
         row = TextRows - 1;

@@ -16,8 +16,8 @@ struct BiosState {
     int KeyCount;
     uint8_t CursorStart;  // bit 5 set: cursor off
     uint8_t CursorEnd;
-    uint8_t CursorRow;    // 0-based
-    uint8_t CursorColumn; // 0-based
+    uint8_t CursorRow;     // 0-based
+    uint8_t CursorColumn;  // 0-based
 };
 
 extern BiosState Bios;

@@ -15,9 +15,7 @@ inline void PokeText(uint16_t offset, uint8_t value) {
     if (offset < TextMemorySize) TextMemory[offset] = value;
 }
 
-inline uint8_t PeekText(uint16_t offset) {
-    return offset < TextMemorySize ? TextMemory[offset] : 0;
-}
+inline uint8_t PeekText(uint16_t offset) { return offset < TextMemorySize ? TextMemory[offset] : 0; }
 
 // Offset of the character byte of a 1-based (column, row) cell.
 inline constexpr uint16_t TextCellOffset(int column, int row) {

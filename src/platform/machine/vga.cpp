@@ -37,8 +37,7 @@ void LoadDefaultColorRegisters() {
 }
 
 void LoadDefaultPalette() {
-    static const uint8_t defaults[PaletteRegisterCount] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                           56, 57, 58, 59, 60, 61, 62, 63};
+    static const uint8_t defaults[PaletteRegisterCount] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
     std::memcpy(Vga.PaletteRegisters, defaults, sizeof defaults);
 }
 
@@ -69,41 +68,41 @@ uint8_t ReadInputStatus() {
 
 void PortOut(uint16_t port, uint8_t value) {
     switch (port) {
-    case SequencerIndexPort:
-        Vga.SequencerIndex = value;
-        break;
-    case SequencerDataPort:
-        if (Vga.SequencerIndex == MapMaskIndex) Vga.MapMask = value & 0x0F;
-        break;
-    case DacWriteIndexPort:
-        Vga.DacWriteIndex = value;
-        Vga.DacComponent = 0;
-        break;
-    case DacDataPort:
-        Vga.ColorRegisters[Vga.DacWriteIndex][Vga.DacComponent] = value & 0x3F;
-        if (++Vga.DacComponent == 3) {
+        case SequencerIndexPort:
+            Vga.SequencerIndex = value;
+            break;
+        case SequencerDataPort:
+            if (Vga.SequencerIndex == MapMaskIndex) Vga.MapMask = value & 0x0F;
+            break;
+        case DacWriteIndexPort:
+            Vga.DacWriteIndex = value;
             Vga.DacComponent = 0;
-            ++Vga.DacWriteIndex;  // wraps at 256 like the hardware
-        }
-        ++Vga.ChangeCount;
-        break;
-    default:
-        break;
+            break;
+        case DacDataPort:
+            Vga.ColorRegisters[Vga.DacWriteIndex][Vga.DacComponent] = value & 0x3F;
+            if (++Vga.DacComponent == 3) {
+                Vga.DacComponent = 0;
+                ++Vga.DacWriteIndex;  // wraps at 256 like the hardware
+            }
+            ++Vga.ChangeCount;
+            break;
+        default:
+            break;
     }
 }
 
 uint8_t PortIn(uint16_t port) {
     switch (port) {
-    case InputStatusPort:
-        return ReadInputStatus();
-    case SequencerIndexPort:
-        return Vga.SequencerIndex;
-    case SequencerDataPort:
-        return Vga.SequencerIndex == MapMaskIndex ? Vga.MapMask : 0;
-    case DacWriteIndexPort:
-        return Vga.DacWriteIndex;
-    default:
-        return 0xFF;
+        case InputStatusPort:
+            return ReadInputStatus();
+        case SequencerIndexPort:
+            return Vga.SequencerIndex;
+        case SequencerDataPort:
+            return Vga.SequencerIndex == MapMaskIndex ? Vga.MapMask : 0;
+        case DacWriteIndexPort:
+            return Vga.DacWriteIndex;
+        default:
+            return 0xFF;
     }
 }
 

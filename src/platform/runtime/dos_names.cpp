@@ -67,27 +67,27 @@ std::string LastComponentOf(const std::string& path) {
 
 int DosCodeForErrno(int error) {
     switch (error) {
-    case 0:
-        return 0;
-    case ENOENT:
-        return DosFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return DosPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return DosNoFreeHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return DiskWriteError;
-    case EIO:
-        return DosWriteFault;
-    case EBADF:
-        return DosInvalidHandle;
-    default:
-        return DosAccessDenied;
+        case 0:
+            return 0;
+        case ENOENT:
+            return DosFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return DosPathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return DosNoFreeHandle;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return DiskWriteError;
+        case EIO:
+            return DosWriteFault;
+        case EBADF:
+            return DosInvalidHandle;
+        default:
+            return DosAccessDenied;
     }
 }
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine/bios.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -81,7 +81,7 @@ TEST_F(GraphicsTest, OperationsOutsideGraphicsModeStopWithCodeOne) {
         EXPECT_LT(GraphResult(), 0);
         EXPECT_EQ(Vga.VideoMode, TextMode);
         EXPECT_EQ(CellCharacter(1, 5), 'K');  // still the text screen it was
-        SetPalette(1, 9);                      // ignored, not a stop
+        SetPalette(1, 9);                     // ignored, not a stop
         HandlerRuns = 0;
         SetExitProcedure(RecordHandler);
         EXPECT_EQ(RunScripted(c.Call), 1);
@@ -174,12 +174,10 @@ TEST_F(GraphicsTest, GetImageMatchesTheGoldenBlock) {
 // whose header agrees with its size.
 TEST_F(GraphicsTest, GetImageWritesExactlyImageSizeBytes) {
     const int16_t cases[][4] = {
-        {0, 0, 639, 479},        // too large: nothing written
-        {630, 470, 650, 490},    // beyond the screen's corner
-        {-1, 0, 5, 0},           // corners on both sides of 0
-        {5, -3, 0, 2},
-        {-30000, 0, 30000, 0},
-        {-20, -20, -5, -9},      // wholly off screen
+        {0, 0, 639, 479},                                                  // too large: nothing written
+        {630, 470, 650, 490},                                              // beyond the screen's corner
+        {-1, 0, 5, 0},                                                     // corners on both sides of 0
+        {5, -3, 0, 2},         {-30000, 0, 30000, 0}, {-20, -20, -5, -9},  // wholly off screen
         {-32768, 0, 32767, 0},
     };
     EnterGraphics();
@@ -241,7 +239,8 @@ TEST_F(GraphicsTest, ReadImageBlockHoldsEveryPixelOfItsRectangle) {
                     int32_t sx = left + x, sy = top + y;
                     bool on = x < width && sx >= 0 && sx < ScreenWidth && sy >= 0 && sy < ScreenHeight &&
                               (ScreenPixel(sx, sy) >> plane & 1);
-                    ASSERT_EQ((row[x / 8] >> (7 - x % 8) & 1) != 0, on) << "plane " << plane << " x " << x << " y " << y;
+                    ASSERT_EQ((row[x / 8] >> (7 - x % 8) & 1) != 0, on)
+                        << "plane " << plane << " x " << x << " y " << y;
                 }
             }
         }
@@ -260,7 +259,7 @@ TEST_F(GraphicsTest, RectangleIsClippedAtTheScreenEdges) {
     const struct {
         int16_t X1, Y1, X2, Y2;
     } cases[] = {
-        {10, 20, 25, 27}, {25, 27, 10, 20}, {-5, -5, 10, 3},     {630, 470, 700, 500},
+        {10, 20, 25, 27},    {25, 27, 10, 20},     {-5, -5, 10, 3},      {630, 470, 700, 500},
         {-3, 100, 642, 101}, {600, -10, 600, 900}, {-50, -50, -10, -10}, {0, 0, 639, 479},
     };
     for (const auto& c : cases) {

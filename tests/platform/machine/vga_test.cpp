@@ -96,9 +96,9 @@ TEST(RetraceClock, SignalAndEdges) {
         int64_t NextEdge;
         int64_t NextStart;
     } cases[] = {
-        {0, true, L, P},           {L - 1, true, L, P},        {L, false, P, P},
-        {P - 1, false, P, P},      {P, true, P + L, 2 * P},    {5 * P + L, false, 6 * P, 6 * P},
-        {-1, false, 0, 0},         {-P, true, -P + L, 0},      {-P - 1, false, -P, -P},
+        {0, true, L, P},      {L - 1, true, L, P},     {L, false, P, P},
+        {P - 1, false, P, P}, {P, true, P + L, 2 * P}, {5 * P + L, false, 6 * P, 6 * P},
+        {-1, false, 0, 0},    {-P, true, -P + L, 0},   {-P - 1, false, -P, -P},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Now);

@@ -17,12 +17,9 @@ TEST(VideoStoreStringTest, EndsAsSingleStoresWould) {
         uint16_t Offset;
         int Count;
     } cases[] = {
-        {"one plane", 0x02, 100, 80},
-        {"all planes", 0x0F, 0, 200},
-        {"no plane", 0x00, 5, 10},
-        {"two planes, across the 64 KiB end", 0x09, 65500, 100},
-        {"nothing", 0x0F, 7, 0},
-        {"more than a plane holds", 0x04, 30000, 65536 + 300},
+        {"one plane", 0x02, 100, 80}, {"all planes", 0x0F, 0, 200},
+        {"no plane", 0x00, 5, 10},    {"two planes, across the 64 KiB end", 0x09, 65500, 100},
+        {"nothing", 0x0F, 7, 0},      {"more than a plane holds", 0x04, 30000, 65536 + 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -32,7 +29,8 @@ TEST(VideoStoreStringTest, EndsAsSingleStoresWould) {
         ScriptedPowerOn();
         PortOut(SequencerIndexPort, MapMaskIndex);
         PortOut(SequencerDataPort, c.Mask);
-        for (int i = 0; i < c.Count; ++i) VideoStore(static_cast<uint16_t>(c.Offset + i), bytes[static_cast<size_t>(i)]);
+        for (int i = 0; i < c.Count; ++i)
+            VideoStore(static_cast<uint16_t>(c.Offset + i), bytes[static_cast<size_t>(i)]);
         std::vector<std::vector<uint8_t>> want;
         for (int p = 0; p < PlaneCount; ++p) want.emplace_back(Vga.Planes[p], Vga.Planes[p] + PlaneSize);
         uint32_t wantChanges = Vga.ChangeCount;

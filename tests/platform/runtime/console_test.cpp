@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/bios.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
+#include "platform/runtime/runtime.h"
 #include "support/screen_grid.h"
 
 namespace {

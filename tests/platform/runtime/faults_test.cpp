@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "support/faults.h"
-#include "platform/runtime/runtime.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/runtime/runtime.h"
+#include "support/faults.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -30,7 +30,7 @@ std::vector<uint8_t> Pattern(size_t size) {
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 class FaultsTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override { ScriptedPowerOn(); }
     ScratchDirectory Scratch;
 };
@@ -157,15 +157,17 @@ TEST_F(FaultsTest, ThingsThatAreNotFilesAreNotOpened) {
     ASSERT_EQ(symlink(ptsname(terminal), "TTY.PCX"), 0);
     for (const char* name : {"PIPE.PCX", "SOCKET.PCX", "TTY.PCX"}) {
         SCOPED_TRACE(name);
-        int code = RunInChild([&] {
-            ScriptedPowerOn();
-            DosFile file;
-            int result = OpenExisting(name, file);
-            if (result != 0) return result;
-            char byte;
-            BlockReadSome(file, &byte, 1);  // the place where it would wait
-            return 0;
-        }, 5);
+        int code = RunInChild(
+            [&] {
+                ScriptedPowerOn();
+                DosFile file;
+                int result = OpenExisting(name, file);
+                if (result != 0) return result;
+                char byte;
+                BlockReadSome(file, &byte, 1);  // the place where it would wait
+                return 0;
+            },
+            5);
         EXPECT_EQ(code, DosAccessDenied);
     }
     close(terminal);

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
-#include <cctype>
 
-#include "platform/machine/bios.h"
 #include "platform/frontends/scripted/scripted.h"
+#include "platform/machine/bios.h"
 #include "platform/machine/text_memory.h"
 #include "support/screen_grid.h"
 

@@ -49,8 +49,7 @@ void ScriptedWait(int64_t deadline) {
             throw ScriptExhausted("the program waits for a key, but the script holds no more keys");
         if (Script.Events.front().NotBefore > Script.Time) Script.Time = Script.Events.front().NotBefore;
     } else if (deadline > Script.Time) {
-        if (deadline > TimeLimitNs)
-            throw ScriptExhausted("the program ran for an hour of display time without ending");
+        if (deadline > TimeLimitNs) throw ScriptExhausted("the program ran for an hour of display time without ending");
         Script.Time = deadline;
         if (Script.Time % RetracePeriodNs == 0) {
             ScreenSnapshot snapshot;
@@ -78,8 +77,8 @@ void Push(ScriptedEvent::Kind kind, uint8_t character, uint8_t scanCode) {
 
 void ScriptedPowerOn() {
     Script = ScriptState{};
-    AttachFrontEnd(FrontEnd{ScriptedPresent, ScriptedWait, ScriptedNow, ScriptedGraphics, ScriptedBell,
-                            ScriptedRestore, ScriptedExit});
+    AttachFrontEnd(FrontEnd{ScriptedPresent, ScriptedWait, ScriptedNow, ScriptedGraphics, ScriptedBell, ScriptedRestore,
+                            ScriptedExit});
     ResetMachine();
 }
 

@@ -87,7 +87,8 @@ int GraphicsPair(int foreground, int background) {
     auto known = Screen.GraphicsPairs.find(key);
     if (known != Screen.GraphicsPairs.end()) return known->second;
     if (Screen.NextGraphicsPair == 0) Screen.NextGraphicsPair = 129;
-    if (Screen.NextGraphicsPair >= COLOR_PAIRS || init_extended_pair(Screen.NextGraphicsPair, foreground, background) != OK)
+    if (Screen.NextGraphicsPair >= COLOR_PAIRS ||
+        init_extended_pair(Screen.NextGraphicsPair, foreground, background) != OK)
         return textPair(foreground < 16 ? foreground : 7, background < 16 ? background : 0);
     Screen.GraphicsPairs.emplace(key, Screen.NextGraphicsPair);
     return Screen.NextGraphicsPair++;
@@ -106,11 +107,11 @@ ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCan
     chafa_canvas_config_set_work_factor(config, 0.3f);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     if (Screen.Unicode) {
-        chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                           CHAFA_SYMBOL_TAG_SPACE));
-        chafa_symbol_map_remove_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE |
-                                                                              CHAFA_SYMBOL_TAG_BAD |
-                                                                              CHAFA_SYMBOL_TAG_LEGACY));
+        chafa_symbol_map_add_by_tags(symbols,
+                                     static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(
+            symbols,
+            static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD | CHAFA_SYMBOL_TAG_LEGACY));
     } else {
         chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_ASCII);
     }
@@ -123,8 +124,8 @@ ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCan
 
 void PresentGraphics() {
     GraphicsFocus focus = LastOutline();
-    bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 &&
-                     focus.Y1 == Screen.Focus.Y1 && focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
+    bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 && focus.Y1 == Screen.Focus.Y1 &&
+                     focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
     if (Screen.GraphicsValid && Vga.ChangeCount == Screen.GraphicsChange && sameFocus &&
         StatusTextChanges() == Screen.StatusChange)
         return;

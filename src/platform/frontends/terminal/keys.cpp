@@ -3,7 +3,6 @@
 #define NCURSES_NOMACROS
 #include <curses.h>
 
-
 namespace {
 
 constexpr uint8_t EscapeScanCode = 1;
@@ -46,26 +45,40 @@ int FinishTerminalInput(KeyDecoder& decoder, PcKeyEvent out[1]) {
 
 NamedKey NamedKeyFromCurses(int keyCode) {
     switch (keyCode) {
-    case KEY_UP: return NamedKey::Up;
-    case KEY_DOWN: return NamedKey::Down;
-    case KEY_LEFT: return NamedKey::Left;
-    case KEY_RIGHT: return NamedKey::Right;
-    case KEY_HOME:
-    case KEY_A1:
-    case KEY_FIND: return NamedKey::Home;
-    case KEY_END:
-    case KEY_C1:
-    case KEY_SELECT: return NamedKey::End;
-    case KEY_PPAGE:
-    case KEY_A3: return NamedKey::PageUp;
-    case KEY_NPAGE:
-    case KEY_C3: return NamedKey::PageDown;
-    case KEY_IC: return NamedKey::Insert;
-    case KEY_DC: return NamedKey::Delete;
-    case KEY_ENTER: return NamedKey::Enter;
-    case KEY_BACKSPACE: return NamedKey::Backspace;
-    case KEY_BTAB: return NamedKey::BackTab;
-    default: break;
+        case KEY_UP:
+            return NamedKey::Up;
+        case KEY_DOWN:
+            return NamedKey::Down;
+        case KEY_LEFT:
+            return NamedKey::Left;
+        case KEY_RIGHT:
+            return NamedKey::Right;
+        case KEY_HOME:
+        case KEY_A1:
+        case KEY_FIND:
+            return NamedKey::Home;
+        case KEY_END:
+        case KEY_C1:
+        case KEY_SELECT:
+            return NamedKey::End;
+        case KEY_PPAGE:
+        case KEY_A3:
+            return NamedKey::PageUp;
+        case KEY_NPAGE:
+        case KEY_C3:
+            return NamedKey::PageDown;
+        case KEY_IC:
+            return NamedKey::Insert;
+        case KEY_DC:
+            return NamedKey::Delete;
+        case KEY_ENTER:
+            return NamedKey::Enter;
+        case KEY_BACKSPACE:
+            return NamedKey::Backspace;
+        case KEY_BTAB:
+            return NamedKey::BackTab;
+        default:
+            break;
     }
     if (keyCode >= KEY_F(1) && keyCode <= KEY_F(12))
         return static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (keyCode - KEY_F(1)));

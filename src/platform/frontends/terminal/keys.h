@@ -9,7 +9,7 @@
 
 // One report of the terminal library.
 struct TerminalInput {
-    bool Named;           // Key is valid, else Character
+    bool Named;  // Key is valid, else Character
     NamedKey Key;
     char32_t Character;  // Unicode; control characters as themselves
 };

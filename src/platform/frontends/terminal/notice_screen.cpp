@@ -49,4 +49,3 @@ void PresentNotice() {
     SetCursorMode(0);
     Refresh();
 }
-

@@ -41,9 +41,12 @@ bool CellPixels(int& cellWidth, int& cellHeight) {
 
 ChafaPixelMode PixelMode() {
     switch (Screen.Protocol) {
-    case PixelProtocol::Kitty: return CHAFA_PIXEL_MODE_KITTY;
-    case PixelProtocol::Iterm: return CHAFA_PIXEL_MODE_ITERM2;
-    default: return CHAFA_PIXEL_MODE_SIXELS;
+        case PixelProtocol::Kitty:
+            return CHAFA_PIXEL_MODE_KITTY;
+        case PixelProtocol::Iterm:
+            return CHAFA_PIXEL_MODE_ITERM2;
+        default:
+            return CHAFA_PIXEL_MODE_SIXELS;
     }
 }
 

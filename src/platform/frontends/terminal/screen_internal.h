@@ -131,8 +131,7 @@ Palette CurrentPalette();
 // block of scaleX x scaleY pixels (width x height in all, starting at the
 // view's corner plus (fromX, fromY) screen pixels); scaleX 0: the view as it
 // is.
-void FillPixels(const GraphicsView& view, int width, int height, int scaleX, int scaleY, int fromX = 0,
-                int fromY = 0);
+void FillPixels(const GraphicsView& view, int width, int height, int scaleX, int scaleY, int fromX = 0, int fromY = 0);
 // The pair for terminal colours of the graphics view.
 int GraphicsPair(int foreground, int background);
 ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCanvasMode canvasMode, int cellWidth,

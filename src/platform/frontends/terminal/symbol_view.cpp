@@ -23,12 +23,12 @@ constexpr int64_t MaxEnlargedCells = 65536;
 
 ChafaCanvasMode SymbolCanvasMode() {
     switch (Screen.Depth) {
-    case ColorDepth::Sixteen:
-        return COLORS >= 256 && COLOR_PAIRS >= 4096 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_INDEXED_16;
-    case ColorDepth::Eight:
-        return CHAFA_CANVAS_MODE_INDEXED_8;
-    case ColorDepth::None:
-        break;
+        case ColorDepth::Sixteen:
+            return COLORS >= 256 && COLOR_PAIRS >= 4096 ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_INDEXED_16;
+        case ColorDepth::Eight:
+            return CHAFA_CANVAS_MODE_INDEXED_8;
+        case ColorDepth::None:
+            break;
     }
     return CHAFA_CANVAS_MODE_FGBG;
 }
@@ -82,8 +82,7 @@ void PutSymbol(int row, int column, const SymbolCell& cell) {
 void DrawDirect(const GraphicsView& view, int columns, int rows, ChafaCanvasMode mode) {
     MakeColorTable(CurrentPalette(), mode);
     SymbolViewState& symbols = Screen.Symbols;
-    bool redraw =
-        !symbols.Valid || !(symbols.CellsView == view) || symbols.Columns != columns || symbols.Rows != rows;
+    bool redraw = !symbols.Valid || !(symbols.CellsView == view) || symbols.Columns != columns || symbols.Rows != rows;
     if (redraw) {
         werase(stdscr);
         symbols.Cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), SymbolCell{0, -1, -1});
@@ -97,7 +96,8 @@ void DrawDirect(const GraphicsView& view, int columns, int rows, ChafaCanvasMode
             int screenX = view.Left + (wide ? x / 2 : x);
             int upper = table[ScreenPixel(screenX, top)];
             int lower = wide ? upper : table[ScreenPixel(screenX, top + 1)];
-            SymbolCell cell = upper == lower ? SymbolCell{L' ', upper, upper} : SymbolCell{UpperHalfBlock, upper, lower};
+            SymbolCell cell =
+                upper == lower ? SymbolCell{L' ', upper, upper} : SymbolCell{UpperHalfBlock, upper, lower};
             if (cell == *shown) continue;
             *shown = cell;
             PutSymbol(y, x, cell);
@@ -127,7 +127,8 @@ void DrawWithChafa(const GraphicsView& view, int columns, int rows, ChafaCanvasM
             int foreground = 0, background = 0;
             chafa_canvas_get_raw_colors_at(canvas, x, y, &foreground, &background);
             int pair = 0;
-            if (mode != CHAFA_CANVAS_MODE_FGBG) pair = GraphicsPair(TerminalColor(foreground), TerminalColor(background));
+            if (mode != CHAFA_CANVAS_MODE_FGBG)
+                pair = GraphicsPair(TerminalColor(foreground), TerminalColor(background));
             Put(y, x, character ? static_cast<wchar_t>(character) : L' ', A_NORMAL, pair);
         }
     }

@@ -107,8 +107,9 @@ void StartColors() {
         for (int f = 0; f < 8; ++f) {
             for (int b = 0; b < 8; ++b) {
                 int pair = TextPair(f, b);
-                if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(AnsiOfPc[f]),
-                                         static_cast<short>(AnsiOfPc[b]));
+                if (pair != 0)
+                    init_pair(static_cast<short>(pair), static_cast<short>(AnsiOfPc[f]),
+                              static_cast<short>(AnsiOfPc[b]));
             }
         }
     }
@@ -120,18 +121,18 @@ void StartLooks() {
         int background = (attribute >> 4) & 0x07;
         CellLook look{attribute & 0x80 ? A_BLINK : A_NORMAL, 0, false};
         switch (Screen.Depth) {
-        case ColorDepth::Sixteen:
-            look.Pair = static_cast<short>(TextPair(foreground, background));
-            break;
-        case ColorDepth::Eight:
-            look.Pair = static_cast<short>(TextPair(foreground, background));
-            if (foreground & 8) look.Attributes |= A_BOLD;
-            break;
-        case ColorDepth::None:
-            if (background != 0) look.Attributes |= A_REVERSE;
-            if (foreground & 8) look.Attributes |= A_BOLD;
-            look.Blank = foreground == background;
-            break;
+            case ColorDepth::Sixteen:
+                look.Pair = static_cast<short>(TextPair(foreground, background));
+                break;
+            case ColorDepth::Eight:
+                look.Pair = static_cast<short>(TextPair(foreground, background));
+                if (foreground & 8) look.Attributes |= A_BOLD;
+                break;
+            case ColorDepth::None:
+                if (background != 0) look.Attributes |= A_REVERSE;
+                if (foreground & 8) look.Attributes |= A_BOLD;
+                look.Blank = foreground == background;
+                break;
         }
         Screen.Looks[attribute] = look;
     }

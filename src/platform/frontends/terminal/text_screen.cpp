@@ -60,4 +60,3 @@ void PresentText() {
     SetCursorMode(cursor.Visible ? 1 : 0);
     Refresh();
 }
-

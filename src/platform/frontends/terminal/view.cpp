@@ -44,8 +44,8 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
                                 const GraphicsView* shown) {
     deviceWidth = std::max(deviceWidth, 1);
     deviceHeight = std::max(deviceHeight, 1);
-    double whole = std::min(static_cast<double>(deviceWidth) / ScreenWidth,
-                            static_cast<double>(deviceHeight) / ScreenHeight);
+    double whole =
+        std::min(static_cast<double>(deviceWidth) / ScreenWidth, static_cast<double>(deviceHeight) / ScreenHeight);
     GraphicsView wholeView{0, 0, ScreenWidth, ScreenHeight, whole >= 1 ? std::floor(whole) : whole};
     // An area named to be looked at is enlarged as far as the area allows.
     if (focus.Valid && focus.Fill) maxZoom = std::max(maxZoom, FillZoomLimit);

@@ -16,7 +16,7 @@ TEST(TerminalCp437, EveryCodeTypedAsItsGlyphGivesTheCodeBack) {
         EXPECT_EQ(Cp437Code(glyph), code) << "code " << code << " glyph U+" << std::hex << static_cast<uint32_t>(glyph);
     }
     EXPECT_EQ(Cp437Glyph(0), static_cast<char32_t>(' '));
-    EXPECT_EQ(Cp437Code(U'\u20ac'), -1);  // euro sign
+    EXPECT_EQ(Cp437Code(U'\u20ac'), -1);   // euro sign
     EXPECT_EQ(Cp437Code(U'\u03b2'), 225);  // beta, the usual look-alike of sharp s
 }
 
@@ -26,10 +26,10 @@ TEST(TerminalCp437, StandInsKeepTheShapeOfLinesWithoutUnicode) {
         char LineDrawing, Ascii;
     };
     const Case cases[] = {
-        {196, 'q', '-'}, {205, 'q', '='}, {179, 'x', '|'}, {186, 'x', '|'}, {218, 'l', '+'}, {201, 'l', '+'},
-        {191, 'k', '+'}, {187, 'k', '+'}, {192, 'm', '+'}, {200, 'm', '+'}, {217, 'j', '+'}, {188, 'j', '+'},
-        {195, 't', '+'}, {204, 't', '+'}, {180, 'u', '+'}, {185, 'u', '+'}, {194, 'w', '+'}, {203, 'w', '+'},
-        {193, 'v', '+'}, {202, 'v', '+'}, {197, 'n', '+'}, {206, 'n', '+'}, {176, 'a', '.'}, {178, 'a', '#'},
+        {196, 'q', '-'}, {205, 'q', '='}, {179, 'x', '|'},  {186, 'x', '|'}, {218, 'l', '+'}, {201, 'l', '+'},
+        {191, 'k', '+'}, {187, 'k', '+'}, {192, 'm', '+'},  {200, 'm', '+'}, {217, 'j', '+'}, {188, 'j', '+'},
+        {195, 't', '+'}, {204, 't', '+'}, {180, 'u', '+'},  {185, 'u', '+'}, {194, 'w', '+'}, {203, 'w', '+'},
+        {193, 'v', '+'}, {202, 'v', '+'}, {197, 'n', '+'},  {206, 'n', '+'}, {176, 'a', '.'}, {178, 'a', '#'},
         {219, '0', '#'}, {248, 'f', 'o'}, {130, '\0', 'e'}, {16, '+', '>'},  {27, ',', '<'},  {'A', '\0', 'A'},
     };
     for (const Case& c : cases) {
@@ -72,12 +72,12 @@ std::string Decode(const std::vector<TerminalInput>& inputs) {
 
 TEST(TerminalKeys, NamedKeysGiveCharacterZeroAndTheirScanCode) {
     const std::pair<NamedKey, const char*> cases[] = {
-        {NamedKey::Up, "0/72"},        {NamedKey::Down, "0/80"},      {NamedKey::Left, "0/75"},
-        {NamedKey::Right, "0/77"},     {NamedKey::Home, "0/71"},      {NamedKey::End, "0/79"},
-        {NamedKey::PageUp, "0/73"},    {NamedKey::PageDown, "0/81"},  {NamedKey::Insert, "0/82"},
-        {NamedKey::Delete, "0/83"},    {NamedKey::F1, "0/59"},        {NamedKey::F2, "0/60"},
-        {NamedKey::F9, "0/67"},        {NamedKey::F10, "0/68"},       {NamedKey::F11, "0/133"},
-        {NamedKey::F12, "0/134"},      {NamedKey::BackTab, "0/15"},   {NamedKey::Enter, "13/28"},
+        {NamedKey::Up, "0/72"},        {NamedKey::Down, "0/80"},     {NamedKey::Left, "0/75"},
+        {NamedKey::Right, "0/77"},     {NamedKey::Home, "0/71"},     {NamedKey::End, "0/79"},
+        {NamedKey::PageUp, "0/73"},    {NamedKey::PageDown, "0/81"}, {NamedKey::Insert, "0/82"},
+        {NamedKey::Delete, "0/83"},    {NamedKey::F1, "0/59"},       {NamedKey::F2, "0/60"},
+        {NamedKey::F9, "0/67"},        {NamedKey::F10, "0/68"},      {NamedKey::F11, "0/133"},
+        {NamedKey::F12, "0/134"},      {NamedKey::BackTab, "0/15"},  {NamedKey::Enter, "13/28"},
         {NamedKey::Backspace, "8/14"}, {NamedKey::None, ""},
     };
     for (auto [key, expected] : cases) EXPECT_EQ(Decode({Named(key)}), expected) << static_cast<int>(key);
@@ -85,14 +85,14 @@ TEST(TerminalKeys, NamedKeysGiveCharacterZeroAndTheirScanCode) {
 
 TEST(TerminalKeys, CharactersGiveTheirCodeAndKey) {
     const std::pair<char32_t, const char*> cases[] = {
-        {'a', "97/30"},    {'Z', "90/44"},    {'1', "49/2"},     {'0', "48/11"},    {' ', "32/57"},
-        {'!', "33/2"},     {'~', "126/41"},   {'/', "47/53"},    {13, "13/28"},     {10, "13/28"},    {9, "9/15"},
-        {8, "8/14"},       {127, "8/14"},     {1, "1/30"},       {26, "26/44"},     {0, "0/3"},
-        {3, "break"},      {0xE9, "130/0"},   {0xC7, "128/0"},   {0x2591, "176/0"}, {0x263A, "1/0"},
-        {0xA0, "255/0"},   {0x20AC, ""},      {0x85, ""},        {0xFFFD, ""},      {0x10FFFF, ""},
-        {0x7FFFFFFF, ""},
+        {'a', "97/30"},  {'Z', "90/44"},    {'1', "49/2"},    {'0', "48/11"},  {' ', "32/57"}, {'!', "33/2"},
+        {'~', "126/41"}, {'/', "47/53"},    {13, "13/28"},    {10, "13/28"},   {9, "9/15"},    {8, "8/14"},
+        {127, "8/14"},   {1, "1/30"},       {26, "26/44"},    {0, "0/3"},      {3, "break"},   {0xE9, "130/0"},
+        {0xC7, "128/0"}, {0x2591, "176/0"}, {0x263A, "1/0"},  {0xA0, "255/0"}, {0x20AC, ""},   {0x85, ""},
+        {0xFFFD, ""},    {0x10FFFF, ""},    {0x7FFFFFFF, ""},
     };
-    for (auto [c, expected] : cases) EXPECT_EQ(Decode({Char(c)}), expected) << "U+" << std::hex << static_cast<uint32_t>(c);
+    for (auto [c, expected] : cases)
+        EXPECT_EQ(Decode({Char(c)}), expected) << "U+" << std::hex << static_cast<uint32_t>(c);
 }
 
 TEST(TerminalKeys, EscIsAloneUnlessACharacterFollowsAtOnce) {

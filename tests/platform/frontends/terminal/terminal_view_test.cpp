@@ -45,10 +45,9 @@ TEST(TerminalView, ShowsTheWholeScreenWithoutAnOutlineOrWhenItFits) {
 // whole, and never above the limit.
 TEST(TerminalView, KeepsTheOutlinedFrameInView) {
     const GraphicsFocus outlines[] = {
-        {true, 300, 200, 315, 207}, {true, 0, 0, 15, 7},       {true, 624, 472, 639, 479},
-        {true, 315, 207, 300, 200}, {true, -8, -4, 7, 3},      {true, 600, 400, 700, 520},
-        {true, 100, 50, 163, 113},  {true, 0, 100, 639, 131},  {true, 320, 0, 327, 479},
-        {true, 5, 5, 5, 5},
+        {true, 300, 200, 315, 207}, {true, 0, 0, 15, 7},        {true, 624, 472, 639, 479}, {true, 315, 207, 300, 200},
+        {true, -8, -4, 7, 3},       {true, 600, 400, 700, 520}, {true, 100, 50, 163, 113},  {true, 0, 100, 639, 131},
+        {true, 320, 0, 327, 479},   {true, 5, 5, 5, 5},
     };
     const struct {
         int Width, Height;
