@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        std::string window = Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr$' | head -n 1");
+        std::string window = Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' | head -n 1");
         if (window.empty()) throw std::runtime_error("no window appeared");
         Output("timeout 10 xdotool windowfocus --sync " + window);
         std::printf("make_tvr --window, waits measured over %.0f s\n", idleSeconds);

@@ -21,6 +21,7 @@
 #include "platform/machine/vga.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/runtime.h"
+#include "platform/status_text.h"
 #include "psf_font.h"
 #include "window_keys.h"
 #include "window_render.h"
@@ -72,6 +73,8 @@ struct WindowState {
     SDL_Rect Placed{};  // where the screen lies in the window
     int Scale = 0;      // its whole-number scale, 0 when shrunk to fit
     int Presents = 0;
+    bool TitleShown = false;    // the title shows the status text of
+    uint32_t TitleChanges = 0;  // this change
 };
 WindowState State;
 
@@ -236,8 +239,19 @@ Area TakeMachineState() {
     return changed;
 }
 
+// The window has no line beside the PC's screen: the status text (which
+// frame is being taken, which keys do what) is its title.
+void ShowStatusInTitle() {
+    if (State.TitleShown && StatusTextChanges() == State.TitleChanges) return;
+    State.TitleShown = true;
+    State.TitleChanges = StatusTextChanges();
+    std::string title = StatusText().empty() ? std::string("make_tvr") : "make_tvr: " + StatusText();
+    SDL_SetWindowTitle(State.Window, title.c_str());
+}
+
 void WindowPresent() {
     if (!State.Active) return;
+    ShowStatusInTitle();
     Area changed = TakeMachineState();
     if (changed.Width > 0 || State.Redraw) Show(changed);
 }
@@ -422,6 +436,7 @@ std::string OpenWindow(int scale) {
     // the texture.
     if (driver != nullptr && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (scale <= 0) scale = FittingScale();
+    State.TitleShown = false;
     State.Window = SDL_CreateWindow("make_tvr", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     GraphicsScreenWidth * scale, GraphicsScreenHeight * scale, SDL_WINDOW_RESIZABLE);
     // The window's own surface: SDL sends only the rectangles that changed
@@ -494,6 +509,8 @@ WindowPixels ReadWindowPixels() {
     SDL_UnlockSurface(surface);
     return result;
 }
+
+std::string WindowTitle() { return State.Window ? SDL_GetWindowTitle(State.Window) : ""; }
 
 int WindowPresentCount() { return State.Presents; }
 

@@ -32,6 +32,9 @@ struct WindowPixels {
 };
 WindowPixels ReadWindowPixels();
 
+// The window's title as SDL has it.
+std::string WindowTitle();
+
 // How many times the window has been drawn and presented.
 int WindowPresentCount();
 

@@ -102,7 +102,7 @@ struct WindowProgram {
     // The program's window once it is shown, focused for the keys to come.
     std::string Window() {
         std::string id =
-            Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr$' 2>/dev/null | head -n 1");
+            Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' 2>/dev/null | head -n 1");
         if (!id.empty()) Output("timeout 10 xdotool windowfocus --sync " + id);
         return id;
     }

@@ -25,6 +25,7 @@
 #include "platform/machine/text_memory.h"
 #include "platform/machine/vga.h"
 #include "platform/runtime/console.h"
+#include "platform/status_text.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 #include "x_client.h"
@@ -280,6 +281,18 @@ TEST_F(WindowFrontEnd, PresentsOnlyWhenSomethingChanged) {
     VideoStore(100, 0xFF);
     frontEnd.Present();
     EXPECT_EQ(WindowPresentCount(), count + 3);
+}
+
+TEST_F(WindowFrontEnd, TheTitleSaysWhatTheStatusTextSays) {
+    const FrontEnd& frontEnd = ActiveFrontEnd();
+    frontEnd.Present();
+    EXPECT_EQ(WindowTitle(), "make_tvr");
+    SetStatusText("frame 3 of 8, column 3 row 1: any key takes it, Ctrl-C stops");
+    frontEnd.Present();
+    EXPECT_EQ(WindowTitle(), "make_tvr: frame 3 of 8, column 3 row 1: any key takes it, Ctrl-C stops");
+    SetStatusText("");
+    frontEnd.Present();
+    EXPECT_EQ(WindowTitle(), "make_tvr");
 }
 
 TEST_F(WindowFrontEnd, KeysFromSdlsQueueReachTheBios) {

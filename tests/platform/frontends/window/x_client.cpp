@@ -29,7 +29,9 @@ unsigned long FindWindowNamed(const std::string& name) {
         for (unsigned int i = 0; i < count && found == 0; ++i) {
             char* title = nullptr;
             if (XFetchName(display, children[i], &title) && title != nullptr) {
-                if (name == title) found = children[i];
+                // The title may go on with the status text ("make_tvr: frame 1 of 8 ...").
+                std::string shown = title;
+                if (shown == name || shown.rfind(name + ":", 0) == 0) found = children[i];
                 XFree(title);
             }
         }
