@@ -135,6 +135,21 @@ void FlushDirectory(const std::string& target) {
     close(fd);
 }
 
+// Writes all of bytes, retrying an interrupted write; gives 0 or errno, and
+// whenWritingNothing for a write that takes nothing.
+int WriteWhole(int fd, const void* bytes, size_t count, int whenWritingNothing) {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    size_t left = count;
+    while (left > 0) {
+        ssize_t n = write(fd, at, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : whenWritingNothing;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int BeginReplacement(const std::string& target, const struct stat* old) {
@@ -224,18 +239,9 @@ int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
             // A device or a pipe is written as it is: it cannot be replaced.
             int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd < 0) return errno;
-            const auto* at = static_cast<const uint8_t*>(bytes);
-            size_t left = count;
-            while (left > 0) {
-                ssize_t n = write(fd, at, left);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {
-                    int error = n < 0 ? errno : EIO;
-                    close(fd);
-                    return error;
-                }
-                at += n;
-                left -= static_cast<size_t>(n);
+            if (int error = WriteWhole(fd, bytes, count, EIO)) {
+                close(fd);
+                return error;
             }
             return close(fd) == 0 ? 0 : errno;
         }
@@ -244,18 +250,9 @@ int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
     }
     int fd = BeginReplacement(target, exists ? &info : nullptr);
     if (fd < 0) return -fd;
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    size_t left = count;
-    while (left > 0) {
-        ssize_t n = write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int error = n < 0 ? errno : ENOSPC;
-            Abandon(FindPending(fd));
-            return error;
-        }
-        at += n;
-        left -= static_cast<size_t>(n);
+    if (int error = WriteWhole(fd, bytes, count, ENOSPC)) {
+        Abandon(FindPending(fd));
+        return error;
     }
     return CommitReplacement(fd);
 }
