@@ -104,8 +104,8 @@ TEST(EditField, Keys) {
         {"other extended keys are ignored", "a" + Right + F1 + Up + Down + Delete + Enter, "a", "a       ", 11, 0},
         {"an extended key whose scan code is Enter's or Esc's goes on",
          "a" + std::string{'\0', 13} + std::string{'\0', 27} + "b" + Enter, "ab", "ab      ", 12, 0},
-        {"control characters are ignored", "\t\x01x\x7f" + Enter, "x", "x       ", 11, 0},
-        {"bytes above 126 are ignored", "\x80y\xe9" + Enter, "y", "y       ", 11, 0},
+        {"control characters are ignored", std::string("\t\x01x\x7f") + Enter, "x", "x       ", 11, 0},
+        {"bytes above 126 are ignored", std::string("\x80y\xe9") + Enter, "y", "y       ", 11, 0},
         {"a full field does not wait for enter after corrections", "abcdefg" + Backspace + "XY", "abcdefXY", "abcdefXY",
          18, 0},
     };
