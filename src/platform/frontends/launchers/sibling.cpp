@@ -1,8 +1,5 @@
-// The window front end for the main binary. SDL and the dozens of libraries
-// it brings (X11, Wayland, sound) would be loaded at every start, costing
-// far more than a whole conversion on the command line; so make_tvr itself
-// does not link them, and --window runs the same command line again in its
-// sibling binary, make_tvr-window, which holds the real front end.
+#include "platform/frontends/launchers/sibling.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,19 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/frontends/window/window.h"
-
 namespace {
 
-constexpr const char* WindowBinaryName = "make_tvr-window";
-
-std::string SiblingPath() {
+std::string SiblingPath(const char* binaryName) {
     std::vector<char> self(4096);
     ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length <= 0) return WindowBinaryName;
+    if (length <= 0) return binaryName;
     std::string path(self.data(), static_cast<size_t>(length));
     size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(WindowBinaryName) : path.substr(0, slash + 1) + WindowBinaryName;
+    return slash == std::string::npos ? std::string(binaryName) : path.substr(0, slash + 1) + binaryName;
 }
 
 // The arguments this process was started with, as the kernel keeps them.
@@ -46,8 +39,8 @@ std::vector<std::string> OwnArguments() {
 
 }  // namespace
 
-void PowerOnWindow() {
-    std::string binary = SiblingPath();
+void RunSibling(const char* binaryName) {
+    std::string binary = SiblingPath(binaryName);
     std::vector<std::string> arguments = OwnArguments();
     if (arguments.empty()) arguments.push_back("make_tvr");
     std::vector<char*> argv;
@@ -57,8 +50,8 @@ void PowerOnWindow() {
     execv(binary.c_str(), argv.data());
     int error = errno;
     if (error == ENOENT)
-        std::fprintf(stderr, "make_tvr: this build has no window of its own (%s is missing)\n", binary.c_str());
+        std::fprintf(stderr, "make_tvr: %s is missing beside make_tvr; install both\n", binaryName);
     else
-        std::fprintf(stderr, "make_tvr: cannot start %s: %s\n", binary.c_str(), std::strerror(error));
+        std::fprintf(stderr, "make_tvr: cannot start %s: %s\n", binaryName, std::strerror(error));
     std::exit(1);
 }
