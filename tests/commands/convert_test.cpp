@@ -227,7 +227,7 @@ std::vector<uint8_t> TrueColorPng(const formats::Sheet& sheet, bool alpha) {
         if (alpha) samples.push_back(number == 0 ? 0 : 255);
     }
     return png_builder::EncodePng(
-        png_builder::PngSpec(static_cast<uint32_t>(sheet.Width), static_cast<uint32_t>(sheet.Height), 8,
+        png_builder::PngRecipe(static_cast<uint32_t>(sheet.Width), static_cast<uint32_t>(sheet.Height), 8,
                              alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR, samples));
 }
 
@@ -252,7 +252,7 @@ TEST(ConvertPng, EveryKindOfSheetGivesThePcxSheetsFile) {
     std::vector<uint16_t> greySamples;
     for (uint8_t number : grey.Pixels) greySamples.push_back(standard.Palette[number].R);
     const std::vector<uint8_t> greyPng =
-        png_builder::EncodePng(png_builder::PngSpec(640, 480, 8, SPNG_COLOR_TYPE_GRAYSCALE, greySamples));
+        png_builder::EncodePng(png_builder::PngRecipe(640, 480, 8, SPNG_COLOR_TYPE_GRAYSCALE, greySamples));
 
     // Indexed, but using entries past 15: the colours decide.
     std::vector<std::array<uint8_t, 3>> widePalette(40, std::array<uint8_t, 3>{1, 2, 3});
@@ -261,7 +261,7 @@ TEST(ConvertPng, EveryKindOfSheetGivesThePcxSheetsFile) {
         widePalette[20 + i] = {standard.Palette[i].R, standard.Palette[i].G, standard.Palette[i].B};
     for (uint8_t number : standard.Pixels) wideIndices.push_back(static_cast<uint16_t>(20 + number));
     const std::vector<uint8_t> widePng =
-        png_builder::EncodePng(png_builder::PngSpec(640, 480, 8, SPNG_COLOR_TYPE_INDEXED, wideIndices, widePalette));
+        png_builder::EncodePng(png_builder::PngRecipe(640, 480, 8, SPNG_COLOR_TYPE_INDEXED, wideIndices, widePalette));
 
     // The palette file for a PNG of colours drawn with the odd palette.
     WriteWholeFile("odd-palette.pcx", Bytes(formats::WritePcx16(odd)));
@@ -452,10 +452,10 @@ TEST(ConvertCommandLine, UnusablePicturesAreRefusedInOneLine) {
         {"an 8-bit PCX", eightBit, {"8-bit", "PNG"}},
         {"a PCX cut short", cut, {"scan lines"}},
         {"a PNG too wide",
-         png_builder::EncodePng(png_builder::PngSpec(641, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR, wide)),
+         png_builder::EncodePng(png_builder::PngRecipe(641, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR, wide)),
          {"641x1"}},
         {"a colour outside the palette",
-         png_builder::EncodePng(png_builder::PngSpec(4, 3, 8, SPNG_COLOR_TYPE_TRUECOLOR, offPalette)),
+         png_builder::EncodePng(png_builder::PngRecipe(4, 3, 8, SPNG_COLOR_TYPE_TRUECOLOR, offPalette)),
          {"(2,1)", "#123456"}},
         {"not a picture", {'G', 'I', 'F', '8', '9', 'a'}, {"neither a PNG nor a PCX"}},
         {"an empty file", {}, {"empty"}},

@@ -15,8 +15,8 @@
 
 namespace png_builder {
 
-struct PngSpec {
-    PngSpec(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType, std::vector<uint16_t> samples,
+struct PngRecipe {
+    PngRecipe(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType, std::vector<uint16_t> samples,
             std::vector<std::array<uint8_t, 3>> palette = {})
         : Width(width),
           Height(height),
@@ -54,51 +54,51 @@ inline int Channels(uint8_t colorType) {
 
 // The rows as the PNG stores them: packed below 8 bits, 16-bit samples in
 // the host's order (the encoder's own format).
-inline std::vector<uint8_t> PackRows(const PngSpec& spec) {
-    const size_t samplesPerRow = spec.Width * static_cast<size_t>(Channels(spec.ColorType));
-    const size_t stride = (samplesPerRow * spec.BitDepth + 7) / 8;
-    std::vector<uint8_t> rows(stride * spec.Height, 0);
-    if (spec.Samples.size() != samplesPerRow * spec.Height) throw std::logic_error("samples do not fill the picture");
-    for (size_t y = 0; y < spec.Height; ++y) {
+inline std::vector<uint8_t> PackRows(const PngRecipe& recipe) {
+    const size_t samplesPerRow = recipe.Width * static_cast<size_t>(Channels(recipe.ColorType));
+    const size_t stride = (samplesPerRow * recipe.BitDepth + 7) / 8;
+    std::vector<uint8_t> rows(stride * recipe.Height, 0);
+    if (recipe.Samples.size() != samplesPerRow * recipe.Height) throw std::logic_error("samples do not fill the picture");
+    for (size_t y = 0; y < recipe.Height; ++y) {
         uint8_t* row = rows.data() + y * stride;
         for (size_t i = 0; i < samplesPerRow; ++i) {
-            uint16_t v = spec.Samples[y * samplesPerRow + i];
-            if (spec.BitDepth == 16) {
+            uint16_t v = recipe.Samples[y * samplesPerRow + i];
+            if (recipe.BitDepth == 16) {
                 std::memcpy(row + 2 * i, &v, 2);
-            } else if (spec.BitDepth == 8) {
+            } else if (recipe.BitDepth == 8) {
                 row[i] = static_cast<uint8_t>(v);
             } else {
-                size_t bit = i * spec.BitDepth;
-                row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | v << (8 - spec.BitDepth - bit % 8));
+                size_t bit = i * recipe.BitDepth;
+                row[bit / 8] = static_cast<uint8_t>(row[bit / 8] | v << (8 - recipe.BitDepth - bit % 8));
             }
         }
     }
     return rows;
 }
 
-inline std::vector<uint8_t> EncodePng(const PngSpec& spec) {
+inline std::vector<uint8_t> EncodePng(const PngRecipe& recipe) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(SPNG_CTX_ENCODER), &spng_ctx_free);
     spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{spec.Width, spec.Height, spec.BitDepth, spec.ColorType, 0, 0, spec.Interlace};
+    spng_ihdr ihdr{recipe.Width, recipe.Height, recipe.BitDepth, recipe.ColorType, 0, 0, recipe.Interlace};
     int rc = spng_set_ihdr(ctx.get(), &ihdr);
-    if (rc == 0 && !spec.Palette.empty()) {
+    if (rc == 0 && !recipe.Palette.empty()) {
         auto plte = std::make_unique<spng_plte>();
-        plte->n_entries = static_cast<uint32_t>(spec.Palette.size());
-        for (size_t i = 0; i < spec.Palette.size(); ++i)
-            plte->entries[i] = spng_plte_entry{spec.Palette[i][0], spec.Palette[i][1], spec.Palette[i][2], 255};
+        plte->n_entries = static_cast<uint32_t>(recipe.Palette.size());
+        for (size_t i = 0; i < recipe.Palette.size(); ++i)
+            plte->entries[i] = spng_plte_entry{recipe.Palette[i][0], recipe.Palette[i][1], recipe.Palette[i][2], 255};
         rc = spng_set_plte(ctx.get(), plte.get());
     }
-    if (rc == 0 && (spec.ColorKey || !spec.PaletteAlpha.empty())) {
+    if (rc == 0 && (recipe.ColorKey || !recipe.PaletteAlpha.empty())) {
         auto trns = std::make_unique<spng_trns>();
-        trns->gray = spec.KeyGrey;
-        trns->red = spec.KeyRed;
-        trns->green = spec.KeyGreen;
-        trns->blue = spec.KeyBlue;
-        trns->n_type3_entries = static_cast<uint32_t>(spec.PaletteAlpha.size());
-        for (size_t i = 0; i < spec.PaletteAlpha.size(); ++i) trns->type3_alpha[i] = spec.PaletteAlpha[i];
+        trns->gray = recipe.KeyGrey;
+        trns->red = recipe.KeyRed;
+        trns->green = recipe.KeyGreen;
+        trns->blue = recipe.KeyBlue;
+        trns->n_type3_entries = static_cast<uint32_t>(recipe.PaletteAlpha.size());
+        for (size_t i = 0; i < recipe.PaletteAlpha.size(); ++i) trns->type3_alpha[i] = recipe.PaletteAlpha[i];
         rc = spng_set_trns(ctx.get(), trns.get());
     }
-    std::vector<uint8_t> rows = PackRows(spec);
+    std::vector<uint8_t> rows = PackRows(recipe);
     if (rc == 0) rc = spng_encode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     if (rc != 0) throw std::runtime_error(std::string("test PNG not encoded: ") + spng_strerror(rc));
     size_t length = 0;

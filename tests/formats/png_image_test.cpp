@@ -13,14 +13,14 @@ using formats::PngReadResult;
 using formats::ReadPng;
 using formats::Rgb;
 using png_builder::EncodePng;
-using png_builder::PngSpec;
+using png_builder::PngRecipe;
 
 // A picture of each kind the decoder meets, and what it must give: palette
 // indices for an indexed one, RGBA for the rest. Widths are chosen so packed
 // rows end inside a byte.
 struct KindCase {
     std::string Name;
-    PngSpec Spec;
+    PngRecipe Recipe;
     std::vector<uint8_t> Indices;  // expected, when indexed
     std::vector<uint8_t> Rgba;     // expected, when not
 };
@@ -55,9 +55,9 @@ std::vector<KindCase> KindCases() {
     }
     {
         std::vector<uint8_t> idx = {0, 1, 2, 1};
-        PngSpec spec{2, 2, 8, 3, Wide(idx), Ramp(3)};
-        spec.PaletteAlpha = {0, 128};  // entry 2 has none: opaque
-        cases.push_back({"indexed with tRNS", spec, idx, {}});
+        PngRecipe recipe{2, 2, 8, 3, Wide(idx), Ramp(3)};
+        recipe.PaletteAlpha = {0, 128};  // entry 2 has none: opaque
+        cases.push_back({"indexed with tRNS", recipe, idx, {}});
     }
     cases.push_back(
         {"grey 1-bit", {3, 1, 1, 0, {1, 0, 1}}, {}, {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}});
@@ -66,11 +66,11 @@ std::vector<KindCase> KindCases() {
     cases.push_back(
         {"grey 16-bit", {2, 1, 16, 0, {0xAA37, 0x5502}}, {}, {0xAA, 0xAA, 0xAA, 255, 0x55, 0x55, 0x55, 255}});
     {
-        PngSpec spec{3, 1, 8, 0, {0x55, 0x10, 0x55}};
-        spec.ColorKey = true;
-        spec.KeyGrey = 0x55;
+        PngRecipe recipe{3, 1, 8, 0, {0x55, 0x10, 0x55}};
+        recipe.ColorKey = true;
+        recipe.KeyGrey = 0x55;
         cases.push_back({"grey 8-bit with colour key",
-                         spec,
+                         recipe,
                          {},
                          {0x55, 0x55, 0x55, 0, 0x10, 0x10, 0x10, 255, 0x55, 0x55, 0x55, 0}});
     }
@@ -81,11 +81,11 @@ std::vector<KindCase> KindCases() {
                      {},
                      {0xAA, 0x55, 0x00, 255, 0x01, 0x02, 0x03, 255}});
     {
-        PngSpec spec{2, 1, 8, 2, {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF}};
-        spec.ColorKey = true;
-        spec.KeyRed = 0xFF;
-        spec.KeyBlue = 0xFF;
-        cases.push_back({"RGB with colour key", spec, {}, {0xFF, 0x00, 0xFF, 0, 0x00, 0xFF, 0xFF, 255}});
+        PngRecipe recipe{2, 1, 8, 2, {0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF}};
+        recipe.ColorKey = true;
+        recipe.KeyRed = 0xFF;
+        recipe.KeyBlue = 0xFF;
+        cases.push_back({"RGB with colour key", recipe, {}, {0xFF, 0x00, 0xFF, 0, 0x00, 0xFF, 0xFF, 255}});
     }
     cases.push_back({"RGB 16-bit", {1, 1, 16, 2, {0xAA01, 0x5580, 0xFFFE}}, {}, {0xAA, 0x55, 0xFF, 255}});
     cases.push_back({"RGBA with transparent pixels",
@@ -99,22 +99,22 @@ std::vector<KindCase> KindCases() {
 TEST(ReadPng, DecodesEveryKind) {
     for (const KindCase& c : KindCases()) {
         SCOPED_TRACE(c.Name);
-        PngReadResult result = ReadPng(EncodePng(c.Spec));
+        PngReadResult result = ReadPng(EncodePng(c.Recipe));
         ASSERT_TRUE(result.Ok()) << result.Error;
-        EXPECT_EQ(result.Image.Width, static_cast<int>(c.Spec.Width));
-        EXPECT_EQ(result.Image.Height, static_cast<int>(c.Spec.Height));
-        EXPECT_EQ(result.Image.BitDepth, c.Spec.BitDepth);
-        EXPECT_EQ(result.Image.Indexed, c.Spec.ColorType == SPNG_COLOR_TYPE_INDEXED);
+        EXPECT_EQ(result.Image.Width, static_cast<int>(c.Recipe.Width));
+        EXPECT_EQ(result.Image.Height, static_cast<int>(c.Recipe.Height));
+        EXPECT_EQ(result.Image.BitDepth, c.Recipe.BitDepth);
+        EXPECT_EQ(result.Image.Indexed, c.Recipe.ColorType == SPNG_COLOR_TYPE_INDEXED);
         EXPECT_EQ(result.Image.Indices, c.Indices);
         EXPECT_EQ(result.Image.Rgba, c.Rgba);
         if (result.Image.Indexed) {
-            ASSERT_EQ(result.Image.Palette.size(), c.Spec.Palette.size());
-            for (size_t i = 0; i < c.Spec.Palette.size(); ++i)
+            ASSERT_EQ(result.Image.Palette.size(), c.Recipe.Palette.size());
+            for (size_t i = 0; i < c.Recipe.Palette.size(); ++i)
                 EXPECT_EQ(result.Image.Palette[i],
-                          (Rgb{c.Spec.Palette[i][0], c.Spec.Palette[i][1], c.Spec.Palette[i][2]}));
+                          (Rgb{c.Recipe.Palette[i][0], c.Recipe.Palette[i][1], c.Recipe.Palette[i][2]}));
             // Entries tRNS leaves out are opaque.
-            std::vector<uint8_t> alpha = c.Spec.PaletteAlpha;
-            alpha.resize(c.Spec.Palette.size(), 255);
+            std::vector<uint8_t> alpha = c.Recipe.PaletteAlpha;
+            alpha.resize(c.Recipe.Palette.size(), 255);
             EXPECT_EQ(result.Image.Alpha, alpha);
         }
     }
@@ -123,22 +123,22 @@ TEST(ReadPng, DecodesEveryKind) {
 TEST(ReadPng, DecodesAnInterlacedIndexedPicture) {
     std::vector<uint16_t> idx;
     for (int i = 0; i < 11 * 9; ++i) idx.push_back(static_cast<uint16_t>((i * 7) % 16));
-    PngSpec spec{11, 9, 4, 3, idx, Ramp(16)};
-    spec.Interlace = 1;
-    PngReadResult result = ReadPng(EncodePng(spec));
+    PngRecipe recipe{11, 9, 4, 3, idx, Ramp(16)};
+    recipe.Interlace = 1;
+    PngReadResult result = ReadPng(EncodePng(recipe));
     ASSERT_TRUE(result.Ok()) << result.Error;
     EXPECT_EQ(result.Image.Indices, std::vector<uint8_t>(idx.begin(), idx.end()));
 }
 
 TEST(ReadPng, RefusesAPictureLargerThanTheLimitsBeforeDecodingIt) {
-    PngSpec spec{641, 1, 8, 0, std::vector<uint16_t>(641, 0)};
-    PngReadResult result = ReadPng(EncodePng(spec));
+    PngRecipe recipe{641, 1, 8, 0, std::vector<uint16_t>(641, 0)};
+    PngReadResult result = ReadPng(EncodePng(recipe));
     EXPECT_TRUE(result.TooLarge);
     EXPECT_EQ(result.Image.Width, 641);
     EXPECT_NE(result.Error.find("641x1"), std::string::npos) << result.Error;
     EXPECT_TRUE(result.Image.Rgba.empty());
 
-    EXPECT_TRUE(ReadPng(EncodePng(spec), formats::PngLimits{641, 1}).Ok());
+    EXPECT_TRUE(ReadPng(EncodePng(recipe), formats::PngLimits{641, 1}).Ok());
 
     // A header that claims a huge picture over a few bytes of data: refused
     // from the header alone, nothing allocated for it.

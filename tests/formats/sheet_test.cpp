@@ -15,7 +15,7 @@ using formats::ReadPngSheet;
 using formats::Rgb;
 using formats::StandardVgaPalette;
 using png_builder::EncodePng;
-using png_builder::PngSpec;
+using png_builder::PngRecipe;
 
 std::array<uint8_t, 3> Entry(Rgb c) { return {c.R, c.G, c.B}; }
 
@@ -41,7 +41,7 @@ Palette16 OddPalette() {
 
 struct SheetCase {
     std::string Name;
-    PngSpec Spec;
+    PngRecipe Recipe;
     Palette16 Given = StandardVgaPalette;
     std::vector<uint8_t> Pixels;  // expected colour numbers
     Palette16 Palette;            // expected sheet palette
@@ -72,12 +72,12 @@ std::vector<SheetCase> SheetCases() {
         std::vector<std::array<uint8_t, 3>> plte(21, {0, 0, 0});
         plte[20] = Entry(StandardVgaPalette[12]);
         plte[3] = Entry(StandardVgaPalette[9]);  // index 3 is colour 9 now, not 3
-        PngSpec spec{3, 1, 8, 3, {20, 3, 0}, plte};
-        cases.push_back({"indexed past entry 15, by colour", spec, StandardVgaPalette, {12, 9, 0}, StandardVgaPalette});
-        spec.PaletteAlpha = std::vector<uint8_t>(21, 255);
-        spec.PaletteAlpha[3] = 0;  // fully transparent: colour 0
+        PngRecipe recipe{3, 1, 8, 3, {20, 3, 0}, plte};
+        cases.push_back({"indexed past entry 15, by colour", recipe, StandardVgaPalette, {12, 9, 0}, StandardVgaPalette});
+        recipe.PaletteAlpha = std::vector<uint8_t>(21, 255);
+        recipe.PaletteAlpha[3] = 0;  // fully transparent: colour 0
         cases.push_back(
-            {"indexed past entry 15, transparent entry", spec, StandardVgaPalette, {12, 0, 0}, StandardVgaPalette});
+            {"indexed past entry 15, transparent entry", recipe, StandardVgaPalette, {12, 0, 0}, StandardVgaPalette});
     }
     cases.push_back({"RGB, all 16 colours",
                      {16, 1, 8, 2, VgaSamples({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
@@ -99,18 +99,18 @@ std::vector<SheetCase> SheetCases() {
                      {8, 7, 15, 0},
                      StandardVgaPalette});
     {
-        PngSpec spec{2, 1, 16, 2, {0xAAAA, 0x5555, 0, 0xFFFF, 0xFFFF, 0x5555}};
-        cases.push_back({"RGB 16-bit", spec, StandardVgaPalette, {6, 14}, StandardVgaPalette});
+        PngRecipe recipe{2, 1, 16, 2, {0xAAAA, 0x5555, 0, 0xFFFF, 0xFFFF, 0x5555}};
+        cases.push_back({"RGB 16-bit", recipe, StandardVgaPalette, {6, 14}, StandardVgaPalette});
     }
     {
-        PngSpec spec{2, 1, 8, 2, {odd[5].R, odd[5].G, odd[5].B, odd[11].R, odd[11].G, odd[11].B}};
-        cases.push_back({"RGB against a given palette", spec, odd, {5, 11}, odd});
+        PngRecipe recipe{2, 1, 8, 2, {odd[5].R, odd[5].G, odd[5].B, odd[11].R, odd[11].G, odd[11].B}};
+        cases.push_back({"RGB against a given palette", recipe, odd, {5, 11}, odd});
     }
     {
         Palette16 twice = StandardVgaPalette;
         twice[3] = twice[9];  // two numbers of one colour: the first wins
-        PngSpec spec{1, 1, 8, 2, VgaSamples({9})};
-        cases.push_back({"a colour twice in the palette", spec, twice, {3}, twice});
+        PngRecipe recipe{1, 1, 8, 2, VgaSamples({9})};
+        cases.push_back({"a colour twice in the palette", recipe, twice, {3}, twice});
     }
     return cases;
 }
@@ -118,10 +118,10 @@ std::vector<SheetCase> SheetCases() {
 TEST(PngSheet, ColourNumbersFollowTheKindOfPicture) {
     for (const SheetCase& c : SheetCases()) {
         SCOPED_TRACE(c.Name);
-        auto sheet = ReadPngSheet(EncodePng(c.Spec), c.Given);
+        auto sheet = ReadPngSheet(EncodePng(c.Recipe), c.Given);
         ASSERT_TRUE(sheet.Ok()) << sheet.Error;
-        EXPECT_EQ(sheet.Value.Width, static_cast<int>(c.Spec.Width));
-        EXPECT_EQ(sheet.Value.Height, static_cast<int>(c.Spec.Height));
+        EXPECT_EQ(sheet.Value.Width, static_cast<int>(c.Recipe.Width));
+        EXPECT_EQ(sheet.Value.Height, static_cast<int>(c.Recipe.Height));
         EXPECT_EQ(sheet.Value.Pixels, c.Pixels);
         EXPECT_EQ(sheet.Value.Palette, c.Palette);
     }
@@ -130,7 +130,7 @@ TEST(PngSheet, ColourNumbersFollowTheKindOfPicture) {
 TEST(PngSheet, RefusalsNameTheColourAndItsFirstPixel) {
     struct Refusal {
         std::string Name;
-        PngSpec Spec;
+        PngRecipe Recipe;
         std::vector<std::string> Says;
     };
     std::vector<uint16_t> rgb = VgaSamples({0, 1, 2, 3, 4, 5});
@@ -152,16 +152,16 @@ TEST(PngSheet, RefusalsNameTheColourAndItsFirstPixel) {
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.Name);
-        auto sheet = ReadPngSheet(EncodePng(r.Spec));
+        auto sheet = ReadPngSheet(EncodePng(r.Recipe));
         ASSERT_FALSE(sheet.Ok());
         for (const std::string& s : r.Says) EXPECT_NE(sheet.Error.find(s), std::string::npos) << sheet.Error;
     }
 }
 
 TEST(PngSheet, TakesAWholeScreen) {
-    PngSpec spec{640, 480, 4, 3, std::vector<uint16_t>(640 * 480, 7), {}};
-    for (Rgb c : StandardVgaPalette) spec.Palette.push_back(Entry(c));
-    auto sheet = ReadPngSheet(EncodePng(spec));
+    PngRecipe recipe{640, 480, 4, 3, std::vector<uint16_t>(640 * 480, 7), {}};
+    for (Rgb c : StandardVgaPalette) recipe.Palette.push_back(Entry(c));
+    auto sheet = ReadPngSheet(EncodePng(recipe));
     ASSERT_TRUE(sheet.Ok()) << sheet.Error;
     EXPECT_EQ(sheet.Value.At(639, 479), 7);
 }

@@ -11,7 +11,7 @@ PlainRun MakeTvr(const ScratchDir& dir, std::vector<std::string> arguments) {
     return RunWithoutTerminal({arguments, XtermEnvironment(dir.Path), dir.Path, "", ""});
 }
 
-TEST(InspectCommands, InfoJsonOfTheSample) {
+TEST(FileCommands, InfoJsonOfTheSample) {
     ScratchDir dir;
     PlainRun run = MakeTvr(dir, {"info", "--json", SAMPLE_GOLDEN});
     ASSERT_TRUE(ExitedWith(run.Status, 0)) << DescribeStatus(run.Status) << run.Stderr;
@@ -23,7 +23,7 @@ TEST(InspectCommands, InfoJsonOfTheSample) {
     EXPECT_EQ(json["frames"][7]["offset"], 3 + 7 * 778);
 }
 
-TEST(InspectCommands, UnpackWritesTheSheetAndSettingsSilently) {
+TEST(FileCommands, UnpackWritesTheSheetAndSettingsSilently) {
     ScratchDir dir;
     PlainRun run =
         MakeTvr(dir, {"unpack", SAMPLE_GOLDEN, "-o", dir.Path + "/HERO.pcx", "--config-out", dir.Path + "/again.cfg"});
@@ -46,7 +46,7 @@ TEST(InspectCommands, UnpackWritesTheSheetAndSettingsSilently) {
     EXPECT_EQ(ReadFile(dir.Path + "/HERO.pcx"), sheet);
 }
 
-TEST(InspectCommands, ErrorsAreOneLineWithTheirExitCode) {
+TEST(FileCommands, ErrorsAreOneLineWithTheirExitCode) {
     ScratchDir dir;
     WriteFile(dir.Path + "/cut.tvr", ReadFile(SAMPLE_GOLDEN).substr(0, 500));
     struct Case {
