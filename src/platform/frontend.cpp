@@ -1,5 +1,7 @@
 #include "platform/frontend.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,4 +42,10 @@ int64_t NextRetraceEdge(int64_t now) {
     int64_t frameStart = FrameStart(now);
     if (now - frameStart < RetraceLengthNs) return frameStart + RetraceLengthNs;
     return frameStart + RetracePeriodNs;
+}
+
+int64_t HostClockNow() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }

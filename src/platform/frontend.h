@@ -39,3 +39,7 @@ const FrontEnd& ActiveFrontEnd();
 bool InRetrace(int64_t now);
 int64_t NextRetraceEdge(int64_t now);
 int64_t RetraceStartAfter(int64_t now);
+
+// The host's monotonic clock in nanoseconds: the clock of the front ends
+// that run in real time.
+int64_t HostClockNow();

@@ -127,11 +127,7 @@ void DefineCommonKeys() {
     }
 }
 
-int64_t RealNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
+int64_t RealNow() { return HostClockNow(); }
 
 // The machine's clock: the real one, or ahead of it while frames pass
 // without a sleep.

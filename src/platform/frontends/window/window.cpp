@@ -83,11 +83,7 @@ WindowState State;
     std::exit(1);
 }
 
-int64_t WindowNow() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
+int64_t WindowNow() { return HostClockNow(); }
 
 int ScreenHeightShown() { return State.Screen.Graphics ? GraphicsScreenHeight : TextScreenHeight; }
 
