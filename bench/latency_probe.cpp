@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "support/process_probe.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -114,17 +116,6 @@ void WaitForText(Child& child, const std::string& text) {
 void Send(Child& child, const std::string& bytes) {
     if (write(child.Master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         throw std::runtime_error("cannot type");
-}
-
-// Processor time of every thread of the process, in seconds.
-double CpuSeconds(pid_t pid) {
-    double total = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream stat(task.path() / "schedstat");
-        double onCpuNs = 0;
-        if (stat >> onCpuNs) total += onCpuNs / 1e9;
-    }
-    return total;
 }
 
 // Share of one core the program takes while it waits, over seconds.

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "support/process_probe.h"
+
 namespace {
 
 std::string Output(const std::string& command) {
@@ -32,17 +34,6 @@ std::string Output(const std::string& command) {
     }
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     return text;
-}
-
-// Processor time of every thread of the process, in seconds.
-double CpuSeconds(pid_t pid) {
-    double total = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-        std::ifstream stat(task.path() / "schedstat");
-        double onCpuNs = 0;
-        if (stat >> onCpuNs) total += onCpuNs / 1e9;
-    }
-    return total;
 }
 
 double IdleShare(pid_t pid, double seconds) {
@@ -92,7 +83,8 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        std::string window = Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' | head -n 1");
+        std::string window =
+            Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' | head -n 1");
         if (window.empty()) throw std::runtime_error("no window appeared");
         Output("timeout 10 xdotool windowfocus --sync " + window);
         std::printf("make_tvr --window, waits measured over %.0f s\n", idleSeconds);

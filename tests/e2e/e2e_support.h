@@ -42,6 +42,16 @@ inline std::string DescribeStatus(const std::optional<int>& status) {
     return "status " + std::to_string(*status);
 }
 
+// Ended by that signal (or, under the sanitizers, reported by their handler).
+inline bool EndedBySignal(const std::optional<int>& status, int signal) {
+    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
+#ifdef E2E_SANITIZED
+    // The sanitizer's own handler reports the signal and exits.
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
+#endif
+    return false;
+}
+
 inline bool ExitedWith(const std::optional<int>& status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }

@@ -114,12 +114,3 @@ inline const std::string OldAnimation = "an animation the user keeps";
 
 inline constexpr int DosPathNotFoundCode = 3;
 inline constexpr int DosAccessDeniedCode = 5;
-
-inline bool EndedBySignal(const std::optional<int>& status, int signal) {
-    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
-#ifdef E2E_SANITIZED
-    // The sanitizer's own handler reports the signal and exits.
-    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
-#endif
-    return false;
-}

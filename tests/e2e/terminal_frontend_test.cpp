@@ -419,15 +419,6 @@ TEST_F(TerminalDemo, SignalsToStopEndThroughTheExitPath) {
     }
 }
 
-bool EndedBy(const std::optional<int>& status, int signal) {
-    if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
-#ifdef E2E_SANITIZED
-    // The sanitizer's own handler reports the signal and exits.
-    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
-#endif
-    return false;
-}
-
 TEST_F(TerminalDemo, FatalSignalsStillRestoreTheTerminal) {
     const std::pair<int, const char*> cases[] = {
         {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"}, {SIGFPE, "SIGFPE"}, {SIGABRT, "SIGABRT"}};
@@ -435,7 +426,7 @@ TEST_F(TerminalDemo, FatalSignalsStillRestoreTheTerminal) {
         SCOPED_TRACE(name);
         Start();
         std::optional<int> status = End(signal);
-        EXPECT_TRUE(EndedBy(status, signal)) << DescribeStatus(status) << "\n" << ReadFile(ErrorPath());
+        EXPECT_TRUE(EndedBySignal(status, signal)) << DescribeStatus(status) << "\n" << ReadFile(ErrorPath());
         EXPECT_TRUE(TerminalRestored(*Terminal));
     }
     // Faults of the program itself rather than signals sent to it.
@@ -449,7 +440,7 @@ TEST_F(TerminalDemo, FatalSignalsStillRestoreTheTerminal) {
         Start();
         Terminal->Text(fault.Command);
         std::optional<int> status = Terminal->WaitExit();
-        EXPECT_TRUE(EndedBy(status, fault.Signal)) << DescribeStatus(status);
+        EXPECT_TRUE(EndedBySignal(status, fault.Signal)) << DescribeStatus(status);
         EXPECT_TRUE(TerminalRestored(*Terminal));
     }
 }

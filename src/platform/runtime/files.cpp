@@ -130,18 +130,11 @@ int CreateFile(const std::string& name, DosFile& file) {
         if (!OpenableKind(info)) return DosAccessDenied;
         // Test the open first, so a file that cannot be written (immutable,
         // no permission) stays exactly as it was.
+        // A device is written in place, as DOS wrote its devices: there is
+        // nothing to truncate, and it is opened as an existing file is.
+        if (!S_ISREG(info.st_mode)) return OpenHostPath(path, file);
         int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return OpenFailureCode(errno);
-        if (!S_ISREG(info.st_mode)) {
-            // A device is written in place, as DOS wrote its devices.
-            if (ftruncate(fd, 0) != 0) {
-                int error = errno;
-                close(fd);
-                return OpenFailureCode(error);
-            }
-            file.Handle = fd;
-            return 0;
-        }
         close(fd);
     }
     int fd = BeginReplacement(exists ? ReplacedPath(path) : path, exists ? &info : nullptr);

@@ -242,6 +242,15 @@ INSTANTIATE_TEST_SUITE_P(NewFiles, ReplaceTest, ::testing::Values(true, false),
 
 // The overwrite warning's test: true when any spelling the lookup matches
 // can be opened for reading and writing.
+// A device has nothing to truncate or to replace: it is written in place.
+TEST(CreateFileTest, ADeviceIsWrittenInPlace) {
+    ScriptedPowerOn();
+    DosFile file;
+    ASSERT_EQ(CreateFile("/dev/null", file), 0);
+    BlockWrite(file, Old.data(), Old.size());
+    CloseFile(file);
+}
+
 TEST(DosFileExistsTest, AnyOpenableSpellingCounts) {
     ScratchDirectory scratch;
     ScriptedPowerOn();
