@@ -17,6 +17,7 @@ struct UnpackOptions {
     std::optional<int> Columns;
     std::string Palette;
     std::string ConfigOut;
+    std::string Format;  // pcx or png; empty: by the sheet's extension (png for standard output)
     bool Force = false;
 };
 
