@@ -26,7 +26,7 @@ std::optional<std::string> FindClash(std::span<const CommandFile> files) {
             bool bothStandard = a.Path == "-" && b.Path == "-" && a.Output == b.Output;
             if (!bothStandard && !SameHostIdentity(identities[i], identities[j])) continue;
             // A file may be read twice; a stream only once.
-            if (!a.Output && !b.Output && identities[i].Regular) continue;
+            if (!bothStandard && !a.Output && !b.Output && identities[i].Regular) continue;
             std::string name = a.Path == "-" ? (a.Output ? "standard output" : "standard input") : PrintableText(a.Path);
             return name + ": " + b.Role + " would be " + a.Role + " itself; nothing written";
         }

@@ -175,7 +175,7 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
     CLI::App* command =
         app.add_subcommand("unpack", "Lay an animation file's frames back out as a sprite sheet (PCX or PNG)");
     command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
-    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file (- for standard output)")
+    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file (- for a PNG on standard output)")
         ->required();
     command->add_option("--columns", options.Columns, "Frames to a row (default: as many as fit in 640 pixels)")
         ->check(CLI::Range(1, 640));
@@ -184,19 +184,14 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
                         "VGA palette)");
     command->add_option("--config-out", options.ConfigOut,
                         "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back");
-    command->add_option("--format", options.Format, "pcx or png (default: by the sheet's extension; png for -)")
-        ->check(CLI::IsMember({"pcx", "png"}));
     command->add_flag("-f,--force", options.Force, "Replace files that exist");
     return command;
 }
 
 int RunUnpack(const UnpackOptions& options) {
-    SheetFormat format = options.Format == "pcx"   ? SheetFormat::Pcx
-                         : options.Format == "png" ? SheetFormat::Png
-                         : options.Sheet == "-"    ? SheetFormat::Png
-                                                   : FormatByExtension(options.Sheet);
+    SheetFormat format = options.Sheet == "-" ? SheetFormat::Png : FormatByExtension(options.Sheet);
     if (format == SheetFormat::Unknown) {
-        std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png (or give --format)\n",
+        std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png\n",
                      PrintableText(options.Sheet).c_str());
         return 2;
     }

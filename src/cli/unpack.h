@@ -13,11 +13,10 @@
 
 struct UnpackOptions {
     std::string File;
-    std::string Sheet;
+    std::string Sheet;  // "-": standard output, as a PNG
     std::optional<int> Columns;
     std::string Palette;
     std::string ConfigOut;
-    std::string Format;  // pcx or png; empty: by the sheet's extension (png for standard output)
     bool Force = false;
 };
 
