@@ -208,10 +208,10 @@ TEST(CommandSafety, LowAddressSpaceLimitIsOneLine) {
     GTEST_SKIP() << "AddressSanitizer cannot run under an address space limit";
 #endif
     ShellRun run;
-    // A valid file of 770 frames of 65534 bytes in layout none: reading it
-    // needs its 50 MB.
+    // A valid file of 770 frames of 16x8191 (blocks of 65534 bytes) in
+    // layout none: reading it needs its 50 MB.
     PlainRun made = run.Shell(
-        "printf '\\xff\\x00\\xff\\x00' > b; head -c 65528 /dev/zero >> b;"
+        "printf '\\x0f\\x00\\xfe\\x1f' > b; head -c 65530 /dev/zero >> b;"
         " for i in $(seq 770); do cat b; done > big.tvr; rm b");
     ASSERT_TRUE(ExitedWith(made.Status, 0)) << made.Stderr;
     PlainRun least = run.Shell(
@@ -219,6 +219,7 @@ TEST(CommandSafety, LowAddressSpaceLimitIsOneLine) {
         "{ echo $kb; exit 0; }; done; exit 1");
     ASSERT_TRUE(ExitedWith(least.Status, 0)) << "the program never started";
     const std::string limit = std::to_string(std::stoi(least.Stdout) + 8000);
+    ASSERT_TRUE(ExitedWith(run.Shell("$M info big.tvr | grep -q '^frames: 770$'").Status, 0));
     for (const std::string command : {"info big.tvr", "view big.tvr", "unpack big.tvr -o big.pcx"}) {
         SCOPED_TRACE(command);
         PlainRun result = run.Shell("ulimit -v " + limit + "; $M " + command + " < /dev/null");
