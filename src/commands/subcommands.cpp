@@ -5,6 +5,7 @@ void AddSubcommands(CLI::App& app, Subcommands& subcommands) {
     subcommands.InfoCommand = AddInfoCommand(app, subcommands.Info);
     subcommands.ViewCommand = AddViewCommand(app, subcommands.View);
     subcommands.UnpackCommand = AddUnpackCommand(app, subcommands.Unpack);
+    subcommands.PreviewCommand = AddPreviewCommand(app, subcommands.Preview);
 }
 
 int RunSubcommand(const CLI::App& /*app*/, const Subcommands& subcommands, bool window) {
@@ -12,5 +13,6 @@ int RunSubcommand(const CLI::App& /*app*/, const Subcommands& subcommands, bool 
     if (subcommands.InfoCommand->parsed()) return RunInfo(subcommands.Info);
     if (subcommands.ViewCommand->parsed()) return RunView(subcommands.View, window);
     if (subcommands.UnpackCommand->parsed()) return RunUnpack(subcommands.Unpack);
+    if (subcommands.PreviewCommand->parsed()) return RunPreview(subcommands.Preview);
     return 2;
 }

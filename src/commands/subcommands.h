@@ -5,6 +5,7 @@
 
 #include "commands/convert.h"
 #include "commands/info.h"
+#include "commands/preview.h"
 #include "commands/unpack.h"
 #include "commands/view.h"
 
@@ -13,10 +14,12 @@ struct Subcommands {
     InfoOptions Info;
     ViewOptions View;
     UnpackOptions Unpack;
+    PreviewOptions Preview;
     CLI::App* ConvertCommand = nullptr;
     CLI::App* InfoCommand = nullptr;
     CLI::App* ViewCommand = nullptr;
     CLI::App* UnpackCommand = nullptr;
+    CLI::App* PreviewCommand = nullptr;
 };
 
 void AddSubcommands(CLI::App& app, Subcommands& subcommands);
