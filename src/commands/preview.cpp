@@ -38,11 +38,13 @@ int Preview(const PreviewOptions& options) {
     if (!options.Format.empty()) {
         format = formats::PictureFormatFromName(options.Format);
     } else if (toStandardOutput) {
-        return UsageError("preview: -o - writes the picture to standard output; name its format with --format gif|webp");
+        return UsageError(
+            "preview: -o - writes the picture to standard output; name its format with --format gif|webp");
     } else {
         format = FormatByExtension(options.Output);
         if (!format)
-            return UsageError(shownOutput + ": the picture's name must end in .gif or .webp (or give --format gif|webp)");
+            return UsageError(shownOutput +
+                              ": the picture's name must end in .gif or .webp (or give --format gif|webp)");
     }
     const bool asStream = toStandardOutput || HostPathIsStream(options.Output);
 
@@ -118,9 +120,8 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& options) {
     return command;
 }
 
-formats::Result<formats::AnimatedPicture> PreviewPicture(const AnimationInput& input,
-                                                         const formats::Palette16& palette, bool positions,
-                                                         std::optional<int> scale, uint8_t background,
+formats::Result<formats::AnimatedPicture> PreviewPicture(const AnimationInput& input, const formats::Palette16& palette,
+                                                         bool positions, std::optional<int> scale, uint8_t background,
                                                          formats::PictureFormat format, int fps) {
     using R = formats::Result<formats::AnimatedPicture>;
     const std::vector<formats::AnimationFrame>& frames = input.File.Frames;

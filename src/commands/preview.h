@@ -29,7 +29,6 @@ int RunPreview(const PreviewOptions& options);
 // centred on a canvas of the largest frame, or with positions each at its
 // position words on a canvas that just holds them all (refused when the file
 // has none). The delays are those of format at fps.
-formats::Result<formats::AnimatedPicture> PreviewPicture(const AnimationInput& input,
-                                                         const formats::Palette16& palette, bool positions,
-                                                         std::optional<int> scale, uint8_t background,
+formats::Result<formats::AnimatedPicture> PreviewPicture(const AnimationInput& input, const formats::Palette16& palette,
+                                                         bool positions, std::optional<int> scale, uint8_t background,
                                                          formats::PictureFormat format, int fps);

@@ -188,7 +188,8 @@ Bytes EncodeWebp(const AnimatedPicture& picture) {
     for (const PictureFrame& frame : picture.Frames) {
         Compose(picture, frame, canvas);
         for (int y = 0; y < height; ++y) {
-            const uint8_t* row = canvas.data() + static_cast<size_t>(y / picture.Scale) * static_cast<size_t>(picture.Width);
+            const uint8_t* row =
+                canvas.data() + static_cast<size_t>(y / picture.Scale) * static_cast<size_t>(picture.Width);
             uint32_t* out = buffer.argb + static_cast<size_t>(y) * static_cast<size_t>(buffer.argb_stride);
             for (int x = 0; x < width; ++x) out[x] = argbOf(row[x / picture.Scale]);
         }
@@ -230,7 +231,9 @@ std::vector<int> FrameDelaysMs(PictureFormat format, size_t count, int fps) {
         return delays;
     }
     // Integer rounding of k x 1000 / fps, half up, so no frame drifts.
-    auto start = [fps](size_t k) { return static_cast<int64_t>((2 * 1000 * static_cast<int64_t>(k) + fps) / (2 * fps)); };
+    auto start = [fps](size_t k) {
+        return static_cast<int64_t>((2 * 1000 * static_cast<int64_t>(k) + fps) / (2 * fps));
+    };
     for (size_t k = 0; k < count; ++k) delays[k] = static_cast<int>(start(k + 1) - start(k));
     return delays;
 }

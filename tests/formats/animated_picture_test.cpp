@@ -113,7 +113,7 @@ TEST(AnimatedPicture, GifHasSixteenColourTableAndNetscapeLoop) {
         EXPECT_EQ(b[14 + 3 * i], picture.Palette[i].G) << i;
         EXPECT_EQ(b[15 + 3 * i], picture.Palette[i].B) << i;
     }
-    const std::vector<uint8_t> loop = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+    const std::vector<uint8_t> loop = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
                                        'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
     EXPECT_TRUE(std::equal(loop.begin(), loop.end(), b.begin() + 13 + 48));
 }

@@ -14,8 +14,8 @@
 namespace pillow_reader {
 
 struct DecodedFrame {
-    int DurationMs = -1;                // -1: the file gives none
-    std::vector<formats::Rgb> Pixels;   // Width x Height, row-major
+    int DurationMs = -1;               // -1: the file gives none
+    std::vector<formats::Rgb> Pixels;  // Width x Height, row-major
 };
 
 struct DecodedPicture {
@@ -85,7 +85,9 @@ inline std::optional<DecodedPicture> ReadWithPillow(const std::string& python, c
         }
         for (size_t i = 0; i < bytes; i += 3) {
             auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-            auto byte = [&](size_t at) { return static_cast<uint8_t>(nibble(hex[2 * at]) << 4 | nibble(hex[2 * at + 1])); };
+            auto byte = [&](size_t at) {
+                return static_cast<uint8_t>(nibble(hex[2 * at]) << 4 | nibble(hex[2 * at + 1]));
+            };
             frame.Pixels.push_back({byte(i), byte(i + 1), byte(i + 2)});
         }
         picture.Frames.push_back(std::move(frame));
