@@ -12,17 +12,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include "conversion/animation_file.h"
-#include "conversion/frame_capture.h"
-#include "conversion/pcx_decode.h"
-#include "conversion/pcx_loader.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/text_memory.h"
-#include "platform/machine/vga.h"
-#include "settings/settings_file.h"
+#include "program/conversion/animation_file.h"
+#include "program/conversion/frame_capture.h"
+#include "program/conversion/pcx_decode.h"
+#include "program/conversion/pcx_loader.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/text_memory.h"
+#include "pc/machine/vga.h"
+#include "program/settings/settings_file.h"
 #include "support/bench_support.h"
-#include "textui/screen.h"
+#include "program/textui/screen.h"
 
 namespace {
 

@@ -9,19 +9,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "conversion/pcx_loader.h"
-#include "platform/frontend.h"
-#include "platform/frontends/terminal/terminal.h"
-#include "platform/frontends/terminal/terminal_internal.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/text_memory.h"
-#include "platform/machine/vga.h"
-#include "settings/settings_file.h"
-#include "settings/settings_screen.h"
+#include "program/conversion/pcx_loader.h"
+#include "pc/machine/frontend.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/terminal/terminal_internal.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/text_memory.h"
+#include "pc/machine/vga.h"
+#include "program/settings/settings_file.h"
+#include "program/settings/settings_screen.h"
 #include "support/bench_support.h"
 #include "support/pty_output.h"
-#include "textui/screen.h"
-#include "textui/window.h"
+#include "program/textui/screen.h"
+#include "program/textui/window.h"
 
 namespace {
 

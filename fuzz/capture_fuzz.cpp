@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "app/program_reset.h"
-#include "conversion/frame_capture.h"
+#include "program/program_reset.h"
+#include "program/conversion/frame_capture.h"
 #include "fuzz_support.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/vga.h"
-#include "platform/runtime/runtime.h"
-#include "settings/settings_file.h"
-#include "textui/screen.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/vga.h"
+#include "pc/runtime/runtime.h"
+#include "program/settings/settings_file.h"
+#include "program/textui/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < SettingsFileSize) return 0;

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/frontends/cp437.h"
-#include "platform/frontends/terminal/keys.h"
+#include "frontends/cp437.h"
+#include "frontends/terminal/keys.h"
 
 namespace {
 

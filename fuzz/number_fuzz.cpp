@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "settings/field_editor.h"
-#include "textui/screen.h"
-#include "textui/window.h"
+#include "frontends/scripted/scripted.h"
+#include "program/settings/field_editor.h"
+#include "program/textui/screen.h"
+#include "program/textui/window.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <span>
 #include <vector>
 
-#include "conversion/pcx_decode.h"
-#include "conversion/pcx_loader.h"
+#include "program/conversion/pcx_decode.h"
+#include "program/conversion/pcx_loader.h"
 #include "fuzz_support.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/vga.h"
-#include "platform/runtime/runtime.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/vga.h"
+#include "pc/runtime/runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();

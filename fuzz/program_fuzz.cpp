@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/program_reset.h"
-#include "conversion/frame_capture.h"
-#include "conversion/pcx_loader.h"
+#include "program/driver.h"
+#include "program/program_reset.h"
+#include "program/conversion/frame_capture.h"
+#include "program/conversion/pcx_loader.h"
 #include "fuzz_support.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/runtime/runtime.h"
-#include "settings/settings_file.h"
-#include "textui/screen.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/runtime/runtime.h"
+#include "program/settings/settings_file.h"
+#include "program/textui/screen.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "settings/settings_file.h"
+#include "frontends/scripted/scripted.h"
+#include "program/settings/settings_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();

@@ -27,7 +27,7 @@ if [ "${PROBE:-1}" != 0 ]; then
   done
   if [ -x "$dir"/bench/window_probe ]; then
     echo "== window_probe"
-    tests/platform/frontends/window/with_display.sh "$dir"/bench/window_probe
+    tests/frontends/window/with_display.sh "$dir"/bench/window_probe
   fi
 fi
 if [ "${PEERS:-1}" != 0 ]; then

@@ -1,5 +1,5 @@
 #include "support/bench_support.h"
-#include "app/program_reset.h"
+#include "program/program_reset.h"
 
 #include <unistd.h>
 
@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "conversion/frame_capture.h"
-#include "conversion/pcx_loader.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/graphics/graphics.h"
-#include "settings/settings_file.h"
-#include "textui/screen.h"
+#include "program/conversion/frame_capture.h"
+#include "program/conversion/pcx_loader.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/graphics/graphics.h"
+#include "program/settings/settings_file.h"
+#include "program/textui/screen.h"
 
 namespace bench {
 

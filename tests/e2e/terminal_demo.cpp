@@ -17,15 +17,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/frontend.h"
-#include "platform/frontends/terminal/terminal.h"
-#include "platform/frontends/terminal/terminal_internal.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/bios.h"
-#include "platform/machine/text_memory.h"
-#include "platform/machine/vga.h"
-#include "platform/runtime/console.h"
-#include "platform/runtime/runtime.h"
+#include "pc/machine/frontend.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/terminal/terminal_internal.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/bios.h"
+#include "pc/machine/text_memory.h"
+#include "pc/machine/vga.h"
+#include "pc/runtime/console.h"
+#include "pc/runtime/runtime.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "conversion/pcx_loader.h"
+#include "program/conversion/pcx_loader.h"
 #include "formats/pcx_image.h"
 #include "pcx_fixture.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/vga.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/vga.h"
 #include "support/screen_grid.h"
 
 namespace {

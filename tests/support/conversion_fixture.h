@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/program_reset.h"
-#include "conversion/frame_capture.h"
-#include "conversion/pcx_loader.h"
-#include "platform/frontends/scripted/scripted.h"
-#include "platform/graphics/graphics.h"
-#include "platform/machine/vga.h"
-#include "settings/settings_file.h"
-#include "textui/screen.h"
+#include "program/program_reset.h"
+#include "program/conversion/frame_capture.h"
+#include "program/conversion/pcx_loader.h"
+#include "frontends/scripted/scripted.h"
+#include "pc/graphics/graphics.h"
+#include "pc/machine/vga.h"
+#include "program/settings/settings_file.h"
+#include "program/textui/screen.h"
 
 namespace conversion_fixture {
 

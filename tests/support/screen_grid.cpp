@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/machine/text_memory.h"
+#include "pc/machine/text_memory.h"
 
 std::string CellsText(const uint8_t* cells, int row, int first, int last) {
     std::string text;

@@ -1,0 +1,67 @@
+#include "cli/animation_input.h"
+
+#include <cstdio>
+
+#include "formats/sheet.h"
+#include "pc/runtime/host_files.h"
+#include "pc/runtime/runtime.h"
+
+namespace {
+
+// Room for the largest file of the format: a thousand frames of a block of
+// 65535 bytes with their position words, and the header.
+constexpr size_t MaxAnimationBytes = 3 + 1000 * (4 + 65535);
+
+}  // namespace
+
+formats::Result<AnimationInput> ReadAnimationInput(const std::string& path,
+                                                   std::optional<formats::AnimationLayout> layout) {
+    using R = formats::Result<AnimationInput>;
+    AnimationInput input;
+    if (int error = ReadHostFile(path, input.Bytes, MaxAnimationBytes); error != 0)
+        return R::Failure(PrintableText(path) + ": cannot read it: " + HostErrorText(error));
+    if (layout) {
+        formats::LayoutParse parse = formats::ParseAnimationFile(input.Bytes, *layout);
+        if (!parse.Fits())
+            return R::Failure(PrintableText(path) + ": not an animation file in layout " +
+                              formats::LayoutName(*layout) + ": " + parse.Error);
+        input.File = std::move(parse.File);
+        return R::Success(std::move(input));
+    }
+    input.Detection = formats::DetectLayouts(input.Bytes);
+    if (!input.Detection.Chosen) {
+        // Where the file stops making sense: in the layout that read furthest
+        // (the one with more structure on a tie).
+        const formats::LayoutParse* furthest = nullptr;
+        formats::AnimationLayout furthestLayout = formats::AnimationLayout::All;
+        for (formats::AnimationLayout candidate : formats::AllLayouts) {
+            const formats::LayoutParse& parse = input.Detection.Of(candidate);
+            if (furthest == nullptr || parse.ProblemOffset > furthest->ProblemOffset) {
+                furthest = &parse;
+                furthestLayout = candidate;
+            }
+        }
+        return R::Failure(PrintableText(path) + ": not an animation file in any layout; read furthest as " +
+                          formats::LayoutName(furthestLayout) + ", " + furthest->Error);
+    }
+    input.File = input.Detection.Of(*input.Detection.Chosen).File;
+    for (formats::AnimationLayout other : input.Detection.Fitting)
+        if (other != *input.Detection.Chosen) input.OthersFitting.push_back(other);
+    return R::Success(std::move(input));
+}
+
+formats::Result<formats::Palette16> ReadPaletteOption(const std::string& path) {
+    using R = formats::Result<formats::Palette16>;
+    if (path.empty()) return R::Success(formats::StandardVgaPalette);
+    std::vector<uint8_t> bytes;
+    if (int error = ReadHostFile(path, bytes); error != 0)
+        return R::Failure(PrintableText(path) + ": cannot read it: " + HostErrorText(error));
+    formats::Result<formats::Palette16> palette = formats::ReadPalette16(bytes);
+    if (!palette) return R::Failure(PrintableText(path) + ": " + palette.Error);
+    return palette;
+}
+
+int CommandFailure(const std::string& message) {
+    std::fprintf(stderr, "make_tvr: %s\n", message.c_str());
+    return 1;
+}

@@ -1,0 +1,39 @@
+#include "cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "cli/subcommands.h"
+#include "version.h"
+
+namespace {
+
+constexpr const char* Description =
+    "make_tvr turns a 16-colour sprite sheet (a grid of equal frames on a 640x480 picture) into a .TVR\n"
+    "animation file. Without a subcommand it runs the interactive program in the terminal.";
+
+}  // namespace
+
+CommandLineOutcome RunCommandLine(int argc, char** argv) {
+    CLI::App app{Description, "make_tvr"};
+    app.set_version_flag("--version", std::string("make_tvr ") + MakeTvrVersion);
+    bool window = false;
+    app.add_flag("--window", window, "Run the interactive program (or view) in a window of its own");
+    app.require_subcommand(0, 1);
+    app.fallthrough();
+
+    Subcommands subcommands;
+    AddSubcommands(app, subcommands);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return {InteractiveRequest::None, app.exit(e)};
+        std::fprintf(stderr, "make_tvr: %s\n", e.what());
+        std::fprintf(stderr, "Try 'make_tvr --help' for more information.\n");
+        return {InteractiveRequest::None, 2};
+    }
+    if (app.get_subcommands().empty()) return {window ? InteractiveRequest::Window : InteractiveRequest::Terminal, 0};
+    return {InteractiveRequest::None, RunSubcommand(app, subcommands, window)};
+}

@@ -1,0 +1,326 @@
+#include "cli/convert.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "cli/convert_core.h"
+#include "formats/sheet.h"
+#include "pc/runtime/host_files.h"
+#include "pc/runtime/runtime.h"
+#include "program/settings/field_editor.h"
+#include "program/settings/settings_file.h"
+
+namespace {
+
+// No sheet is near this; a larger file is refused before it is read.
+constexpr size_t MaxPictureBytes = size_t{64} << 20;
+
+// A number as the menu reads it (ConvertNumber: decimal, or "$" and
+// hexadecimal, with an optional sign), refused where the menu would cut it
+// to its field. A hexadecimal value is the field's bit pattern: $FFFF is
+// -1 in a 16-bit field, as in the menu.
+bool ReadSettingNumber(const std::string& text, int32_t low, int32_t high, uint32_t hexMaximum, int32_t& value,
+                       std::string& why) {
+    bool ok = false;
+    int32_t number = ConvertNumber(text, ok);
+    if (!ok) {
+        why = "'" + text + "' is not a number (decimal, or hexadecimal after $)";
+        return false;
+    }
+    size_t dollar = text.find('$');
+    if (dollar != std::string::npos) {
+        // ConvertNumber wraps a long hexadecimal number: count its digits.
+        size_t first = text.find_first_not_of('0', dollar + 1);
+        size_t digits = first == std::string::npos ? 0 : text.size() - first;
+        bool negative = text.find('-') < dollar;
+        uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
+        bool fits = digits <= 8 && (negative ? magnitude <= static_cast<uint32_t>(-low) : magnitude <= hexMaximum);
+        if (fits) {
+            // The field's low bits, as the menu stores them.
+            value = hexMaximum > 0xFF ? static_cast<int16_t>(static_cast<uint16_t>(number))
+                                      : static_cast<int32_t>(static_cast<uint8_t>(number));
+            return true;
+        }
+    } else if (number >= low && number <= high) {
+        value = number;
+        return true;
+    }
+    why = "'" + text + "' is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
+    return false;
+}
+
+bool ReadWord(const std::string& text, int16_t& value, std::string& why) {
+    int32_t number = 0;
+    if (!ReadSettingNumber(text, -32768, 32767, 0xFFFF, number, why)) return false;
+    value = static_cast<int16_t>(number);
+    return true;
+}
+
+bool ReadGap(const std::string& text, uint8_t& value, std::string& why) {
+    int32_t number = 0;
+    if (!ReadSettingNumber(text, 0, 255, 0xFF, number, why)) return false;
+    value = static_cast<uint8_t>(number);
+    return true;
+}
+
+// Two numbers around a separator: "X,Y" or "WxH".
+bool ReadPair(const std::string& text, const char* separators, const char* shape, int16_t& first, int16_t& second,
+              std::string& why) {
+    size_t at = text.find_first_of(separators);
+    if (at == std::string::npos) {
+        why = "'" + text + "' is not of the form " + shape;
+        return false;
+    }
+    return ReadWord(text.substr(0, at), first, why) && ReadWord(text.substr(at + 1), second, why);
+}
+
+// CLI11 validators over the readers above: an empty string when the text is
+// valid, else why not (CLI11 puts the option's name in front).
+CLI::Validator PairValidator(const char* separators, const char* shape) {
+    return CLI::Validator(
+        [separators, shape](std::string& text) {
+            int16_t a = 0, b = 0;
+            std::string why;
+            return ReadPair(text, separators, shape, a, b, why) ? std::string() : why;
+        },
+        "");
+}
+
+CLI::Validator SpacingValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            int16_t a = 0, b = 0;
+            std::string why;
+            if (!ReadPair(text, ",", "X,Y", a, b, why)) return why;
+            return a < 0 || b < 0 ? std::string("the spacing cannot be negative") : std::string();
+        },
+        "");
+}
+
+CLI::Validator GapValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            uint8_t gap = 0;
+            std::string why;
+            return ReadGap(text, gap, why) ? std::string() : why;
+        },
+        "");
+}
+
+CLI::Validator NameValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            if (text.empty() || text.size() > FileNameCapacity) return std::string("a name has 1 to 8 characters");
+            for (unsigned char c : text)
+                if (c < 0x20 || c == 0x7F) return std::string("a name cannot hold control characters");
+            return std::string();
+        },
+        "");
+}
+
+// A file name as it goes to standard error: control bytes shown as \xNN,
+// so a name cannot send the terminal escape sequences.
+std::string Shown(const std::string& path) { return PrintableText(path); }
+
+int Fail(const std::string& file, const std::string& what) {
+    std::fprintf(stderr, "make_tvr: %s: %s\n", Shown(file).c_str(), what.c_str());
+    return 1;
+}
+
+std::string ErrnoWords(int error) {
+    if (error == EFBIG) return "too large for a sprite sheet";
+    return HostErrorText(error);
+}
+
+std::string WriteErrorWords(int error) {
+    if (error == EFBIG) return "the file size limit does not leave room for it";
+    return HostErrorText(error);
+}
+
+// The picture's path with its extension replaced by .tvr.
+std::string BesidePicture(const std::string& picture) {
+    size_t slash = picture.rfind('/');
+    size_t start = slash == std::string::npos ? 0 : slash + 1;
+    size_t dot = picture.rfind('.');
+    if (dot == std::string::npos || dot <= start) return picture + ".tvr";
+    return picture.substr(0, dot) + ".tvr";
+}
+
+// A name as the interactive program's files find it: letter case ignored,
+// an existing spelling kept.
+std::string DosPath(const std::string& name) {
+    std::string path;
+    ResolveDosName(name, path);
+    return path;
+}
+
+void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
+    std::string why;
+    if (!o.Name.empty()) {
+        // As the menu stores a name: the length and the first characters.
+        s.FileNameLength = static_cast<uint8_t>(o.Name.size());
+        std::memcpy(s.FileNameChars, o.Name.data(), o.Name.size());
+    }
+    if (!o.Origin.empty()) ReadPair(o.Origin, ",", "X,Y", s.XStart, s.YStart, why);
+    if (!o.Frame.empty()) ReadPair(o.Frame, "xX", "WxH", s.XSize, s.YSize, why);
+    if (!o.Grid.empty()) ReadPair(o.Grid, "xX", "COLSxROWS", s.XNumber, s.YNumber, why);
+    if (!o.Position.empty()) ReadPair(o.Position, ",", "X,Y", s.XCoord, s.YCoord, why);
+    if (!o.Header.empty()) {
+        // As the menu sets them: with the file header on, ENABLE HEADER is too.
+        s.EnableAllHeader = o.Header == "all" ? 1 : 0;
+        s.EnableHeader = o.Header == "none" ? 0 : 1;
+    }
+    if (!o.TimeGap.empty()) ReadGap(o.TimeGap, s.TimeGap, why);
+    if (!o.WaitGap.empty()) ReadGap(o.WaitGap, s.WaitGap, why);
+}
+
+std::string RecordName(const ConversionSettingsRecord& s) {
+    size_t length = s.FileNameLength > FileNameCapacity ? FileNameCapacity : s.FileNameLength;
+    return std::string(reinterpret_cast<const char*>(s.FileNameChars), length);
+}
+
+}  // namespace
+
+CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
+    CLI::App* command = app.add_subcommand("convert", "Convert a sprite sheet (PCX or PNG) without the menu");
+    command->footer(
+        "The settings start from --config, else make_tvr.cfg in the current directory, else zero; the\n"
+        "options override them. Numbers as in the menu: decimal, or hexadecimal after $. The file is\n"
+        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.");
+    command
+        ->add_option("PICTURE", o.Picture,
+                     "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+        ->type_name("");
+    command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
+        ->type_name("FILE");
+    command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
+        ->check(NameValidator())
+        ->type_name("NAME");
+    command->add_option("--origin", o.Origin, "X START,Y START: the top left pixel of the grid")
+        ->check(PairValidator(",", "X,Y"))
+        ->type_name("X,Y");
+    command->add_option("--frame", o.Frame, "X SIZE x Y SIZE: one frame's size in pixels")
+        ->check(PairValidator("xX", "WxH"))
+        ->type_name("WxH");
+    command->add_option("--grid", o.Grid, "X NUMBER x Y NUMBER: frame columns and rows")
+        ->check(PairValidator("xX", "COLSxROWS"))
+        ->type_name("COLSxROWS");
+    command->add_option("--position", o.Position, "X COORD,Y COORD: where the engine places the animation")
+        ->check(PairValidator(",", "X,Y"))
+        ->type_name("X,Y");
+    command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none")
+        ->check(CLI::IsMember({"all", "frames", "none"}))
+        ->type_name("HEADER");
+    command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")
+        ->check(GapValidator())
+        ->type_name("N");
+    command->add_option("--wait-gap", o.WaitGap, "WAIT GAP of the file header (0-255)")
+        ->check(GapValidator())
+        ->type_name("N");
+    command->add_option("--spacing", o.Spacing, "Pixels between neighbouring frames (default 0,0)")
+        ->check(SpacingValidator())
+        ->type_name("X,Y");
+    command
+        ->add_option("--palette", o.Palette,
+                     "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
+                     "(default the standard VGA colours)")
+        ->type_name("FILE");
+    command
+        ->add_option("-o,--output", o.Output,
+                     "The animation file (default the picture's name with .tvr; - for standard output)")
+        ->type_name("FILE");
+    command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
+    command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");
+    return command;
+}
+
+namespace {
+
+int Convert(const ConvertOptions& o) {
+    // Settings: the file named, else make_tvr.cfg where the program would
+    // find it, else all zero; then the options.
+    ConversionSettingsRecord settings{};
+    std::string configPath = o.Config.empty() ? DosPath(SettingsFileName) : o.Config;
+    if (!o.Config.empty() || HostPathExists(configPath)) {
+        std::vector<uint8_t> bytes;
+        int error = ReadHostFile(configPath, bytes, MaxPictureBytes);
+        if (error != 0) return Fail(configPath, "cannot read the settings: " + ErrnoWords(error));
+        ApplySettingsImage(bytes, settings);
+    }
+    ApplyOverrides(o, settings);
+    ConvertSpacing spacing;
+    if (!o.Spacing.empty()) {
+        std::string why;
+        ReadPair(o.Spacing, ",", "X,Y", spacing.X, spacing.Y, why);
+    }
+
+    std::string picturePath = o.Picture;
+    std::string outputPath = o.Output;
+    if (picturePath.empty()) {
+        std::string name = RecordName(settings);
+        if (name.empty()) {
+            std::fprintf(stderr,
+                         "make_tvr: convert: no picture: name one, or a NAME with --name or in make_tvr.cfg\n"
+                         "Try 'make_tvr convert --help' for more information.\n");
+            return 2;
+        }
+        picturePath = DosPath(name + ".PCX");
+        if (outputPath.empty()) outputPath = DosPath(name + ".tvr");
+    } else if (outputPath.empty()) {
+        outputPath = BesidePicture(picturePath);
+    }
+    // Standard output, a device or a pipe is written as a stream.
+    const bool toStandardOutput = outputPath == "-";
+    const bool asStream = toStandardOutput || HostPathIsStream(outputPath);
+
+    // Nothing is read or taken while the output is not ours to write.
+    if (!asStream && !o.Force && HostPathExists(outputPath))
+        return Fail(outputPath, "already exists; give -f (--force) to replace it");
+    if (!asStream && SameHostFile(outputPath, picturePath))
+        return Fail(outputPath, "is the picture itself; name another output with -o");
+
+    formats::Palette16 palette = formats::StandardVgaPalette;
+    if (!o.Palette.empty()) {
+        std::vector<uint8_t> bytes;
+        int error = ReadHostFile(o.Palette, bytes, MaxPictureBytes);
+        if (error != 0) return Fail(o.Palette, "cannot read the palette: " + ErrnoWords(error));
+        auto read = formats::ReadPalette16(bytes);
+        if (!read) return Fail(o.Palette, read.Error);
+        palette = read.Value;
+    }
+
+    std::vector<uint8_t> picture;
+    int error = ReadHostFile(picturePath, picture, MaxPictureBytes);
+    if (error != 0) return Fail(picturePath, "cannot read the picture: " + ErrnoWords(error));
+    auto converted = ConvertToBytes(settings, picture, spacing, palette);
+    if (!converted) return Fail(picturePath, converted.Error);
+
+    const std::vector<uint8_t>& bytes = converted.Value;
+    error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
+    if (error != 0)
+        return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
+
+    if (o.SaveConfig) {
+        const auto image = SettingsImage(settings);
+        std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
+        error = ReplaceHostFile(savedPath, image);
+        if (error != 0) return Fail(savedPath, "cannot save the settings: " + WriteErrorWords(error));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int RunConvert(const ConvertOptions& options) {
+    try {
+        return Convert(options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "make_tvr: convert: out of memory\n");
+        return 1;
+    }
+}

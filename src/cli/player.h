@@ -1,0 +1,59 @@
+// The animation player of make_tvr view, on the emulated PC as the
+// interactive program is: each frame put on the 640x480 screen with the
+// graphics layer, the colours in the colour registers, keys from the BIOS,
+// the pace from the retrace clock. Any front end shows it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/machine/bios.h"
+
+inline constexpr int RetracesPerSecond = 70;
+inline constexpr int MaxPlayerFps = RetracesPerSecond;
+
+struct PlayerFrame {
+    const uint8_t* Block;  // an image block in the GetImage layout
+    size_t BlockSize;
+    int Width, Height;
+    bool HasPosition;
+    int16_t X, Y;
+};
+
+struct PlayerFilm {
+    std::vector<PlayerFrame> Frames;
+    int Fps;                // 1 to MaxPlayerFps
+    uint8_t Colors[16][3];  // 8 bits a channel, by colour number
+};
+
+struct PlayerState {
+    PlayerFilm Film;
+    int Shown;  // index of the frame on the screen, -1 before the first
+    bool Paused;
+    bool Quit;
+    int Ticks;        // Fps per retrace; a frame is due at each RetracesPerSecond
+    int FramesShown;  // frames put on the screen so far
+    // The area every frame is put in: the largest frame, centred, its left
+    // edge on a byte of the planes.
+    int BoxLeft, BoxTop, BoxWidth, BoxHeight;
+};
+
+extern PlayerState Player;
+
+// Takes the film and puts its colours into the colour registers. Needs
+// graphics mode.
+void StartPlayer(const PlayerFilm& film);
+// Puts frame index on the screen, names it in the status text and asks the
+// front end to show its area.
+void ShowFrame(int index);
+// Space pauses and plays; Left and Right step while paused; Home and End go
+// to the first and last frame; q or Esc quits.
+void HandlePlayerKey(BiosKey key);
+// Plays until quit: a frame every RetracesPerSecond / Fps retraces, keys
+// taken at each; paused, it sleeps in the BIOS until a key.
+void PlayAnimation();
+
+std::string PlayerStatus();
+
+void ResetPlayer();

@@ -1,0 +1,64 @@
+#include "cli/view.h"
+
+#include <cstdio>
+
+#include "frontends/terminal/terminal.h"
+#include "pc/graphics/graphics.h"
+#include "pc/runtime/runtime.h"
+#ifdef MAKE_TVR_WINDOW
+#include "frontends/window/window.h"
+#endif
+
+CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
+    CLI::App* command = app.add_subcommand("view",
+                                           "Play an animation file in the terminal (or with --window in a window): "
+                                           "space pauses, Left/Right step, Home/End, q quits");
+    command->add_option("FILE", options.File, "The animation file")->required();
+    command->add_option("--palette", options.Palette,
+                        "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
+                        "standard VGA palette)");
+    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")->check(CLI::Range(1, MaxPlayerFps));
+    return command;
+}
+
+PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette, int fps) {
+    PlayerFilm film{};
+    film.Fps = fps;
+    for (const formats::AnimationFrame& frame : input.File.Frames)
+        film.Frames.push_back(PlayerFrame{input.Bytes.data() + frame.BlockOffset, frame.BlockSize, frame.Width,
+                                          frame.Height, frame.HasPosition, frame.X, frame.Y});
+    for (int i = 0; i < 16; ++i) {
+        film.Colors[i][0] = palette[static_cast<size_t>(i)].R;
+        film.Colors[i][1] = palette[static_cast<size_t>(i)].G;
+        film.Colors[i][2] = palette[static_cast<size_t>(i)].B;
+    }
+    return film;
+}
+
+int RunView(const ViewOptions& options, bool window) {
+    formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
+    if (!input) return CommandFailure(input.Error);
+    if (input.Value.File.Frames.empty())
+        return CommandFailure(PrintableText(options.File) + ": the file holds no frames to show");
+    formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
+    if (!palette) return CommandFailure(palette.Error);
+#ifdef MAKE_TVR_WINDOW
+    if (window)
+        PowerOnWindow();
+    else
+        PowerOn();
+#else
+    if (window) return CommandFailure("this build has no window of its own (it was built without SDL2)");
+    PowerOn();
+#endif
+    int16_t driver = 0, mode = 0;
+    InitGraph(driver, mode, "");
+    if (GraphResult() != 0) {
+        OweConsoleText("make_tvr: the display cannot show the graphics screen\n");
+        Halt(1);
+    }
+    StartPlayer(FilmOf(input.Value, palette.Value, options.Fps));
+    PlayAnimation();
+    CloseGraph();
+    Halt(0);
+}

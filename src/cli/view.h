@@ -1,0 +1,20 @@
+// make_tvr view: plays an animation file on the emulated PC's screen.
+#pragma once
+#include <CLI/CLI.hpp>
+#include <string>
+
+#include "cli/animation_input.h"
+#include "cli/player.h"
+
+struct ViewOptions {
+    std::string File;
+    std::string Palette;
+    int Fps = 10;
+};
+
+CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options);
+int RunView(const ViewOptions& options, bool window);
+
+// The film of a file read by ReadAnimationInput (whose bytes it points
+// into), in the palette's colours.
+PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette, int fps);

@@ -1,0 +1,23 @@
+#include "pc/machine/status_text.h"
+
+namespace {
+struct StatusTextState {
+    std::string Text;
+    uint32_t Changes = 0;
+};
+StatusTextState Status;
+}  // namespace
+
+void SetStatusText(const std::string& text) {
+    if (text == Status.Text) return;
+    Status.Text = text;
+    ++Status.Changes;
+}
+
+const std::string& StatusText() { return Status.Text; }
+uint32_t StatusTextChanges() { return Status.Changes; }
+
+void ResetStatusText() {
+    Status.Text.clear();
+    ++Status.Changes;
+}
