@@ -6,7 +6,7 @@
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
 #ifdef MAKE_TVR_WINDOW
-#include "frontends/window/window.h"
+#include "frontends/window/window_frontend.h"
 #endif
 
 CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "keys.h"
+#include "terminal_keys.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/bios.h"
 #include "pc/runtime/console.h"

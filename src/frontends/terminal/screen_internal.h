@@ -14,7 +14,7 @@
 
 #include "pc/graphics/graphics.h"
 #include "pc/machine/text_memory.h"
-#include "view.h"
+#include "graphics_viewport.h"
 
 enum class ColorDepth { None, Eight, Sixteen };
 enum class PixelProtocol { None, Kitty, Iterm, Sixel };

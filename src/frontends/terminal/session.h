@@ -7,7 +7,7 @@
 #include <deque>
 #include <string>
 
-#include "keys.h"
+#include "terminal_keys.h"
 
 struct TerminalSession {
     bool Active = false;

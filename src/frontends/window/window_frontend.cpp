@@ -1,7 +1,7 @@
 // The window front end: one window, presented from the program's waits only
 // where what it shows has changed; a wait sleeps in SDL's event wait until
 // input, the deadline or the next blink edge.
-#include "window.h"
+#include "window_frontend.h"
 
 #include <SDL.h>
 #include <unistd.h>

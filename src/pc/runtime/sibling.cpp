@@ -1,4 +1,4 @@
-#include "frontends/launchers/sibling.h"
+#include "pc/runtime/sibling.h"
 
 #include <unistd.h>
 

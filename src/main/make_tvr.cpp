@@ -6,7 +6,7 @@
 #include "cli/command_line.h"
 #include "frontends/terminal/terminal.h"
 #ifdef MAKE_TVR_WINDOW
-#include "frontends/window/window.h"
+#include "frontends/window/window_frontend.h"
 #endif
 
 int main(int argc, char** argv) {
