@@ -1,32 +1,22 @@
-// make_tvr: with no arguments the interactive program, exactly as it always
-// was; with arguments the command line.
-#include <cstdio>
-
-#include "program/driver.h"
+// make_tvr: the command line, with no display library of its own. The
+// interactive program, view and --window go on, before anything is read,
+// in the sibling binary that has their display.
 #include "cli/command_line.h"
-#include "frontends/terminal/terminal.h"
-#ifdef MAKE_TVR_WINDOW
-#include "frontends/window/window_frontend.h"
-#endif
+#include "pc/runtime/sibling.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        CommandLineOutcome outcome = RunCommandLine(argc, argv);
-        switch (outcome.Interactive) {
-            case InteractiveRequest::None:
-                return outcome.ExitCode;
-            case InteractiveRequest::Window:
+    CommandLineOutcome outcome = RunCommandLine(argc, argv, Displays{});
+    switch (outcome.HandOver) {
+        case Display::Terminal:
+            RunSibling("make_tvr-terminal", argv);
+        case Display::Window:
 #ifdef MAKE_TVR_WINDOW
-                PowerOnWindow();
-                RunProgram();
+            RunSibling("make_tvr-window", argv);
 #else
-                std::fprintf(stderr, "make_tvr: this build has no window of its own (it was built without SDL2)\n");
-                return 1;
+            return NoWindowInThisBuild();
 #endif
-            case InteractiveRequest::Terminal:
-                break;
-        }
+        case Display::None:
+            break;
     }
-    PowerOn();
-    RunProgram();
+    return outcome.ExitCode;
 }

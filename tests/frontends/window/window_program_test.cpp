@@ -107,6 +107,17 @@ struct WindowProgram {
         return id;
     }
 
+    // Whether the window's title (the status text: which frame is being
+    // taken) comes to hold part within ms.
+    bool WaitForTitle(const std::string& window, const std::string& part, int ms) {
+        for (int waited = 0; waited <= ms; waited += 20) {
+            if (Output("xdotool getwindowname " + window + " 2>/dev/null").find(part) != std::string::npos)
+                return true;
+            Pause(20);
+        }
+        return false;
+    }
+
     std::string Stderr() const { return ReadText(StderrPath); }
     std::string File(const std::string& name) const { return ReadText(Dir + "/" + name); }
 };
@@ -151,7 +162,7 @@ TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
     // item; each of the eight frames takes a key.
     Type("x");
     Type(Repeat("Down", 16) + "Return");
-    Pause(300);
+    ASSERT_TRUE(program.WaitForTitle(window, "frame 1 of 8", 10000)) << program.Stderr();
     EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr")) << "written only after the last frame";
     Type(Repeat("space", 8));
     std::optional<int> status = program.WaitExit(30000);
@@ -165,9 +176,12 @@ TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
 TEST_F(WindowProgramTest, CtrlCAndClosingTheWindowStopAtOnce) {
     for (bool close : {false, true}) {
         SCOPED_TRACE(close ? "the window closed" : "Ctrl-C");
+        // The settings dated in the past, so that their rewrite shows in
+        // their time stamp.
+        const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, "make_tvr.cfg", past, 0), 0);
         struct stat before;
         ASSERT_EQ(stat("make_tvr.cfg", &before), 0);
-        Pause(20);  // so that the settings' rewrite shows in their time stamp
         WindowProgram program(Scratch.Path);
         program.Start();
         std::string window = program.Window();
@@ -182,8 +196,9 @@ TEST_F(WindowProgramTest, CtrlCAndClosingTheWindowStopAtOnce) {
                 break;
             Pause(20);
         }
+        ASSERT_TRUE(program.WaitForTitle(window, "frame 1 of 8", 10000)) << program.Stderr();
         Type("space");
-        Pause(200);
+        ASSERT_TRUE(program.WaitForTitle(window, "frame 2 of 8", 10000)) << program.Stderr();
         if (close)
             ASSERT_TRUE(AskWindowToClose(std::stoul(window)));
         else
