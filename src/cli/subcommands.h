@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/convert.h"
+#include "cli/displays.h"
 #include "cli/info.h"
 #include "cli/preview.h"
 #include "cli/unpack.h"
@@ -23,5 +24,9 @@ struct Subcommands {
 };
 
 void AddSubcommands(CLI::App& app, Subcommands& subcommands);
-// Runs the subcommand that was parsed; gives the exit code.
-int RunSubcommand(const CLI::App& app, const Subcommands& subcommands, bool window);
+// The display the subcommand that was parsed runs on (view: the terminal,
+// or with --window the window), None for those that show nothing.
+Display DisplayNeeded(const Subcommands& subcommands, bool window);
+// Runs the subcommand that was parsed, on the display powerOn attaches
+// where it needs one; gives the exit code.
+int RunSubcommand(const Subcommands& subcommands, void (*powerOn)());

@@ -19,7 +19,7 @@
 #include "pc/machine/frontend.h"
 #include "frontends/scripted/scripted.h"
 #include "frontends/window/psf_font.h"
-#include "frontends/window/window.h"
+#include "frontends/window/window_frontend.h"
 #include "frontends/window/window_render.h"
 #include "pc/machine/bios.h"
 #include "pc/machine/text_memory.h"
