@@ -1,9 +1,8 @@
 #include "cli/preview.h"
 
-
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
