@@ -37,12 +37,7 @@ std::string GridProblem(const ConversionSettingsRecord& s) {
 // The sheet's colours into the colour registers as the loader puts a PCX's
 // there, and its colour numbers into the planes, 8 pixels a byte.
 void PaintSheet(const formats::Sheet& sheet) {
-    const auto registers = formats::VgaColorRegisters(sheet.Palette);
-    PortOut(DacWriteIndexPort, 0);
-    for (int i = 0; i < 16; ++i) {
-        SetPalette(i, i);
-        for (uint8_t component : registers[static_cast<size_t>(i)]) PortOut(DacDataPort, component);
-    }
+    LoadColorRegisters(sheet.Palette);
     PortOut(SequencerIndexPort, MapMaskIndex);
     const int bytesPerRow = (sheet.Width + 7) / 8;
     for (int plane = 0; plane < PlaneCount; ++plane) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/machine/little_endian.h"
+#include "formats/little_endian.h"
 #include "pc/runtime/runtime.h"
 
 ConversionSettingsRecord ConversionSettings{};
