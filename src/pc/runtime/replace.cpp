@@ -135,21 +135,6 @@ void FlushDirectory(const std::string& target) {
     close(fd);
 }
 
-// Writes all of bytes, retrying an interrupted write; gives 0 or errno, and
-// whenWritingNothing for a write that takes nothing.
-int WriteWhole(int fd, const void* bytes, size_t count, int whenWritingNothing) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    size_t left = count;
-    while (left > 0) {
-        ssize_t n = write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : whenWritingNothing;
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 }  // namespace
 
 int BeginReplacement(const std::string& target, const struct stat* old) {
@@ -239,7 +224,7 @@ int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
             // A device or a pipe is written as it is: it cannot be replaced.
             int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd < 0) return errno;
-            if (int error = WriteWhole(fd, bytes, count, EIO)) {
+            if (int error = WriteAllBytes(fd, bytes, count, EIO)) {
                 close(fd);
                 return error;
             }
@@ -250,7 +235,7 @@ int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
     }
     int fd = BeginReplacement(target, exists ? &info : nullptr);
     if (fd < 0) return -fd;
-    if (int error = WriteWhole(fd, bytes, count, ENOSPC)) {
+    if (int error = WriteAllBytes(fd, bytes, count, ENOSPC)) {
         Abandon(FindPending(fd));
         return error;
     }
