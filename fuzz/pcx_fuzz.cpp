@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "program/program_reset.h"
 #include "formats/pcx_layout.h"
 #include "program/conversion/pcx_decode_plain.h"
 #include "program/conversion/pcx_loader.h"
@@ -19,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();
     ScriptedPowerOn();
-    ResetPcxLoader();
+    ResetProgram();
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     WriteScratchFile("FUZZ.PCX", data, size);

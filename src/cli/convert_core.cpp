@@ -7,13 +7,13 @@
 #include "program/conversion/animation_file.h"
 #include "program/conversion/frame_capture.h"
 #include "program/conversion/pcx_loader.h"
+#include "program/program_reset.h"
 #include "formats/pcx_image.h"
 #include "formats/sheet.h"
 #include "frontends/headless/headless.h"
 #include "pc/graphics/graphics.h"
 #include "pc/machine/vga.h"
 #include "pc/runtime/runtime.h"
-#include "program/textui/screen.h"
 
 namespace {
 
@@ -72,15 +72,6 @@ std::string EngineStopReason(int code) {
     return "the conversion stopped with code " + std::to_string(code);
 }
 
-void ResetEngine() {
-    HeadlessPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetPcxLoader();
-    ResetFrameCapture();
-    ResetAnimationFile();
-}
-
 }  // namespace
 
 BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<const uint8_t> picture,
@@ -103,7 +94,8 @@ BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<c
     std::string problem = GridProblem(settings);
     if (!problem.empty()) return BytesResult::Failure(problem);
 
-    ResetEngine();
+    HeadlessPowerOn();
+    ResetProgram();
     ConversionSettings = settings;
     BytesResult result;
     try {
