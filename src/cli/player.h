@@ -24,7 +24,7 @@ struct PlayerFrame {
 
 struct PlayerFilm {
     std::vector<PlayerFrame> Frames;
-    int Fps;                // 1 to MaxPlayerFps
+    int Fps;                    // 1 to MaxPlayerFps
     formats::Palette16 Colors;  // by colour number
 };
 

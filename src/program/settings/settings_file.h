@@ -2,10 +2,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
-#include <iterator>
 
 inline constexpr int FileNameCapacity = 8;
 inline constexpr int SettingsFileSize = 29;
@@ -62,19 +62,22 @@ inline constexpr SettingField SettingFields[] = {
      "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)"},
     {SettingType::Number, 9, 2, 2, "X START          ", &ConversionSettingsRecord::XStart, nullptr, "--origin", "X,Y",
      "X START,Y START: the top left pixel of the grid"},
-    {SettingType::Number, 11, 2, 3, "Y START          ", &ConversionSettingsRecord::YStart, nullptr, "--origin", "", ""},
+    {SettingType::Number, 11, 2, 3, "Y START          ", &ConversionSettingsRecord::YStart, nullptr, "--origin", "",
+     ""},
     {SettingType::Number, 13, 2, 4, "X SIZE           ", &ConversionSettingsRecord::XSize, nullptr, "--frame", "WxH",
      "X SIZE x Y SIZE: one frame's size in pixels"},
     {SettingType::Number, 15, 2, 5, "Y SIZE           ", &ConversionSettingsRecord::YSize, nullptr, "--frame", "", ""},
-    {SettingType::Number, 17, 2, 6, "X COORD          ", &ConversionSettingsRecord::XCoord, nullptr, "--position", "X,Y",
-     "X COORD,Y COORD: where the engine places the animation"},
-    {SettingType::Number, 19, 2, 7, "Y COORD          ", &ConversionSettingsRecord::YCoord, nullptr, "--position", "", ""},
-    {SettingType::Number, 21, 2, 8, "X NUMBER         ", &ConversionSettingsRecord::XNumber, nullptr, "--grid", "COLSxROWS",
-     "X NUMBER x Y NUMBER: frame columns and rows"},
+    {SettingType::Number, 17, 2, 6, "X COORD          ", &ConversionSettingsRecord::XCoord, nullptr, "--position",
+     "X,Y", "X COORD,Y COORD: where the engine places the animation"},
+    {SettingType::Number, 19, 2, 7, "Y COORD          ", &ConversionSettingsRecord::YCoord, nullptr, "--position", "",
+     ""},
+    {SettingType::Number, 21, 2, 8, "X NUMBER         ", &ConversionSettingsRecord::XNumber, nullptr, "--grid",
+     "COLSxROWS", "X NUMBER x Y NUMBER: frame columns and rows"},
     {SettingType::Number, 23, 2, 9, "Y NUMBER         ", &ConversionSettingsRecord::YNumber, nullptr, "--grid", "", ""},
-    {SettingType::Switch, 25, 1, 11, "ENABLE ALL HEADER", nullptr, &ConversionSettingsRecord::EnableAllHeader, "--header", "HEADER",
-     "all: file header and positions; frames: positions only; none"},
-    {SettingType::Switch, 26, 1, 12, "ENABLE HEADER    ", nullptr, &ConversionSettingsRecord::EnableHeader, "--header", "", ""},
+    {SettingType::Switch, 25, 1, 11, "ENABLE ALL HEADER", nullptr, &ConversionSettingsRecord::EnableAllHeader,
+     "--header", "HEADER", "all: file header and positions; frames: positions only; none"},
+    {SettingType::Switch, 26, 1, 12, "ENABLE HEADER    ", nullptr, &ConversionSettingsRecord::EnableHeader, "--header",
+     "", ""},
     {SettingType::Gap, 27, 1, 13, "TIME GAP         ", nullptr, &ConversionSettingsRecord::TimeGap, "--time-gap", "N",
      "TIME GAP of the file header (0-255)"},
     {SettingType::Gap, 28, 1, 14, "WAIT GAP         ", nullptr, &ConversionSettingsRecord::WaitGap, "--wait-gap", "N",
