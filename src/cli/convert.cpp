@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/convert_core.h"
+#include "cli/option_kinds.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -191,12 +192,19 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->footer(
         "The settings start from --config, else make_tvr.cfg in the current directory, else zero; the\n"
         "options override them. Numbers as in the menu: decimal, or hexadecimal after $. The file is\n"
-        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.");
+        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.\n"
+        "\n"
+        "Examples:\n"
+        "  make_tvr convert                          NAME.PCX of make_tvr.cfg to NAME.tvr, as the menu would\n"
+        "  make_tvr convert sheets/hero.png --frame 32x48 --grid 4x2 --header all --position 160,100\n"
+        "  make_tvr convert hero.pcx --config hero.cfg -o anim/hero.tvr -f");
     command
         ->add_option("PICTURE", o.Picture,
                      "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+        ->check(Names(FileKind::Sheet))
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
+        ->check(Names(FileKind::Any))
         ->type_name("FILE");
     command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
         ->check(NameValidator())
@@ -213,9 +221,8 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->add_option("--position", o.Position, "X COORD,Y COORD: where the engine places the animation")
         ->check(PairValidator(",", "X,Y"))
         ->type_name("X,Y");
-    command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none")
-        ->check(CLI::IsMember({"all", "frames", "none"}))
-        ->type_name("HEADER");
+    OneOf(command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none"),
+          {"all", "frames", "none"});
     command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")
         ->check(GapValidator())
         ->type_name("N");
@@ -229,19 +236,35 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("--palette", o.Palette,
                      "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
                      "(default the standard VGA colours)")
+        ->check(Names(FileKind::Sheet))
         ->type_name("FILE");
     command
         ->add_option("-o,--output", o.Output,
                      "The animation file (default the picture's name with .tvr; - for standard output)")
+        ->check(Names(FileKind::Animation))
         ->type_name("FILE");
-    command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
+    command->add_flag("-f,--force", o.Force,
+                      "Replace an existing animation file; write to standard output even when it is a terminal");
     command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");
     return command;
 }
 
 namespace {
 
-int Convert(const ConvertOptions& o) {
+// The settings a conversion used, for --verbose.
+std::string SettingsWords(const ConversionSettingsRecord& s, const ConvertSpacing& spacing) {
+    auto pair = [](int a, const char* separator, int b) { return std::to_string(a) + separator + std::to_string(b); };
+    const char* header = s.EnableAllHeader != 0 ? "all" : s.EnableHeader != 0 ? "frames" : "none";
+    std::string words = "settings: name " + PrintableText(RecordName(s)) + ", origin " + pair(s.XStart, ",", s.YStart) +
+                        ", frame " + pair(s.XSize, "x", s.YSize) + ", grid " + pair(s.XNumber, "x", s.YNumber) +
+                        ", position " + pair(s.XCoord, ",", s.YCoord) + ", header " + header;
+    if (s.EnableAllHeader != 0)
+        words += ", time gap " + std::to_string(s.TimeGap) + ", wait gap " + std::to_string(s.WaitGap);
+    return words + ", spacing " + pair(spacing.X, ",", spacing.Y);
+}
+
+int Convert(const ConvertOptions& o, const OutputLevel& level) {
+    const Stopwatch stopwatch;
     // Settings: the file named, else make_tvr.cfg where the program would
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
@@ -279,6 +302,7 @@ int Convert(const ConvertOptions& o) {
     const bool asStream = toStandardOutput || HostPathIsStream(outputPath);
 
     // Nothing is read or taken while the output is not ours to write.
+    if (asStream && RefuseBinaryToTerminal(outputPath, o.Force, "an animation file")) return 1;
     if (!asStream && !o.Force && HostPathExists(outputPath))
         return Fail(outputPath, "already exists; give -f (--force) to replace it");
     if (!asStream && SameHostFile(outputPath, picturePath))
@@ -301,6 +325,10 @@ int Convert(const ConvertOptions& o) {
     if (!converted) return Fail(picturePath, converted.Error);
 
     const std::vector<uint8_t>& bytes = converted.Value;
+    Detail(level, "convert: " + Shown(picturePath) + " (" + std::to_string(picture.size()) + " bytes), " +
+                        (o.Config.empty() && !HostPathExists(configPath) ? std::string("no settings file")
+                                                                          : "settings from " + Shown(configPath)));
+    Detail(level, SettingsWords(settings, spacing));
     error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
     if (error != 0)
         return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
@@ -310,15 +338,19 @@ int Convert(const ConvertOptions& o) {
         std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
         error = ReplaceHostFile(savedPath, image);
         if (error != 0) return Fail(savedPath, "cannot save the settings: " + WriteErrorWords(error));
+        Detail(level, "saved the settings to " + Shown(savedPath));
     }
+    Detail(level, "wrote " + (toStandardOutput ? std::string("standard output") : Shown(outputPath)) + ": " +
+                        std::to_string(settings.XNumber * settings.YNumber) + " frames, " + std::to_string(bytes.size()) +
+                        " bytes, in " + stopwatch.Elapsed());
     return 0;
 }
 
 }  // namespace
 
-int RunConvert(const ConvertOptions& options) {
+int RunConvert(const ConvertOptions& options, const OutputLevel& level) {
     try {
-        return Convert(options);
+        return Convert(options, level);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "make_tvr: convert: out of memory\n");
         return 1;

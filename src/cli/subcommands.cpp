@@ -7,10 +7,10 @@ void AddSubcommands(CLI::App& app, Subcommands& subcommands) {
     subcommands.UnpackCommand = AddUnpackCommand(app, subcommands.Unpack);
 }
 
-int RunSubcommand(const CLI::App& /*app*/, const Subcommands& subcommands, bool window) {
-    if (subcommands.ConvertCommand->parsed()) return RunConvert(subcommands.Convert);
+int RunSubcommand(const CLI::App& /*app*/, const Subcommands& subcommands, bool window, const OutputLevel& level) {
+    if (subcommands.ConvertCommand->parsed()) return RunConvert(subcommands.Convert, level);
     if (subcommands.InfoCommand->parsed()) return RunInfo(subcommands.Info);
     if (subcommands.ViewCommand->parsed()) return RunView(subcommands.View, window);
-    if (subcommands.UnpackCommand->parsed()) return RunUnpack(subcommands.Unpack);
+    if (subcommands.UnpackCommand->parsed()) return RunUnpack(subcommands.Unpack, level);
     return 2;
 }

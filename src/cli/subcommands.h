@@ -5,6 +5,7 @@
 
 #include "cli/convert.h"
 #include "cli/info.h"
+#include "cli/output_level.h"
 #include "cli/unpack.h"
 #include "cli/view.h"
 
@@ -21,4 +22,4 @@ struct Subcommands {
 
 void AddSubcommands(CLI::App& app, Subcommands& subcommands);
 // Runs the subcommand that was parsed; gives the exit code.
-int RunSubcommand(const CLI::App& app, const Subcommands& subcommands, bool window);
+int RunSubcommand(const CLI::App& app, const Subcommands& subcommands, bool window, const OutputLevel& level);

@@ -223,7 +223,7 @@ void PowerOn() {
 
     ResetMachine();
     // Said once, after the terminal is back.
-    OweConsoleText(fallbackNote);
+    OweConsoleNote(fallbackNote);
     AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWaitForInput, TerminalNow, TerminalCanShowGraphics, TerminalBell,
                             TerminalRestore, TerminalExit});
     InstallMemoryStops();

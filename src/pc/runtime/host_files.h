@@ -35,3 +35,7 @@ bool HostPathIsStream(const std::string& path);
 
 // The bytes to such a path, or to standard output for "-", as they come.
 int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes);
+
+// Whether path (or standard output, for "-") is a terminal: a character
+// device that answers as one. Nothing is written to find out.
+bool HostOutputIsTerminal(const std::string& path);
