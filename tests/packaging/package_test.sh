@@ -102,6 +102,23 @@ fi
 said=$(cd "$work" && "$make_tvr" view HERO.tvr < /dev/null 2>&1)
 [[ $said != *missing* ]] || fail "make_tvr view: $said"
 
+# cmake --install puts the same files under its prefix (the documents in
+# share/doc/make-tvr), the binaries stripped unless the build is Debug.
+prefix=$scratch/prefix
+if cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" 2>&1; then
+  installed=$(cd "$prefix" && find . ! -type d | sed 's|^\./|./usr/|' | sort)
+  [ "$installed" = "$wanted" ] || { fail "cmake --install installs other files than the package:"; diff <(echo "$wanted") <(echo "$installed") >&2; }
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  if [ "$build_type" != Debug ]; then
+    for binary in "$prefix"/bin/*; do
+      if readelf -S "$binary" | grep -Eq '\.(symtab|debug_info)'; then fail "cmake --install left $(basename "$binary") unstripped"; fi
+    done
+  fi
+else
+  tail -n 20 "$scratch/install.log" >&2
+  fail "cmake --install failed"
+fi
+
 # lintian: no error and no warning; its remarks (I:) are shown.
 if [ -n "$sanitized" ]; then
   echo "lintian is not run on a sanitizer build's package"
