@@ -16,8 +16,7 @@ file(MAKE_DIRECTORY ${make_tvr_generated})
 # --- the shell completions, from the definition --------------------------
 
 add_executable(make_completions ${PROJECT_SOURCE_DIR}/tools/make_completions.cpp)
-# view hands over to the binary with the front end; the stand-ins fill in.
-target_link_libraries(make_completions PRIVATE cli frontends_launchers)
+target_link_libraries(make_completions PRIVATE cli)
 set(make_tvr_completions_dir ${PROJECT_BINARY_DIR}/completions)
 set(make_tvr_completions)
 foreach(shell bash zsh fish)

@@ -3,11 +3,13 @@
 #   scripts/install-deps.sh run    what building and running make_tvr needs (the default)
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
-#                                  lintian, zsh and fish
+#                                  Pillow, lintian, zsh and fish
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   libncurses-dev libchafa-dev libglib2.0-dev libspng-dev libcli11-dev nlohmann-json3-dev
+  # make_tvr preview: GIF through giflib, WebP through libwebp's animation encoder
+  libgif-dev libwebp-dev
   # terminfo entries of the common terminals (foot, alacritty, kitty, ...)
   ncurses-term
   # make_tvr --window: SDL2, zlib for gzip'd console fonts, and console-data
@@ -25,6 +27,8 @@ test_packages=(
   # the Debian package's checks (lintian, the man page read by man), and the
   # shells whose generated completions are parsed
   lintian man-db zsh fish
+  # the preview's tests read its GIF and WebP back with a decoder of their own
+  python3-pil
 )
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;

@@ -22,7 +22,7 @@ constexpr const char* Examples =
 // --quiet and --verbose, on make_tvr itself (the interactive program) and
 // on the subcommands that say more than their result.
 void AddOutputLevel(CLI::App& command, OutputLevel& level) {
-    command.add_flag("-q,--quiet", level.Quiet, "Say nothing but errors: no notes");
+    command.add_flag("-q,--quiet", level.Quiet, "Say nothing but errors: no closing line, no notes");
     command.add_flag("-v,--verbose", level.Verbose, "Also tell the settings used and the time taken (on standard error)");
 }
 
@@ -40,9 +40,10 @@ void DefineCommandLine(CLI::App& app, CommandLineValues& values) {
     AddSubcommands(app, values.Commands);
     AddOutputLevel(*values.Commands.ConvertCommand, values.Level);
     AddOutputLevel(*values.Commands.UnpackCommand, values.Level);
+    AddOutputLevel(*values.Commands.PreviewCommand, values.Level);
 }
 
-CommandLineOutcome RunCommandLine(int argc, char** argv) {
+CommandLineOutcome RunCommandLine(int argc, char** argv, const Displays& displays) {
     CLI::App app;
     CommandLineValues values;
     DefineCommandLine(app, values);
@@ -50,17 +51,31 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return {InteractiveRequest::None, app.exit(e)};
+        if (e.get_exit_code() == 0) return {.ExitCode = app.exit(e)};
         std::fprintf(stderr, "make_tvr: %s\n", e.what());
         std::fprintf(stderr, "Try 'make_tvr --help' for more information.\n");
-        return {InteractiveRequest::None, 2};
+        return {.ExitCode = 2};
     }
     if (values.Level.Quiet && values.Level.Verbose) {
         std::fprintf(stderr, "make_tvr: --quiet and --verbose ask for opposite things; give one\n");
-        return {InteractiveRequest::None, 2};
+        return {.ExitCode = 2};
     }
+    // Before the machine is on: a hand-over parses the same arguments again.
     SetQuietOutput(values.Level.Quiet);
-    if (app.get_subcommands().empty())
-        return {values.Window ? InteractiveRequest::Window : InteractiveRequest::Terminal, 0};
-    return {InteractiveRequest::None, RunSubcommand(app, values.Commands, values.Window, values.Level)};
+    const Subcommands& subcommands = values.Commands;
+    const bool window = values.Window;
+    bool interactive = app.get_subcommands().empty();
+    Display display = interactive ? (window ? Display::Window : Display::Terminal) : DisplayNeeded(subcommands, window);
+    void (*powerOn)() = PowerOnFor(displays, display);
+    if (display != Display::None && powerOn == nullptr) return {.HandOver = display};
+    if (interactive) {
+        powerOn();
+        return {.RunProgram = true};
+    }
+    return {.ExitCode = RunSubcommand(subcommands, powerOn, values.Level)};
+}
+
+int NoWindowInThisBuild() {
+    std::fprintf(stderr, "make_tvr: this build has no window of its own (it was built without SDL2)\n");
+    return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "cli/option_kinds.h"
 #include "formats/animation_file.h"
+#include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
 
 namespace {
@@ -30,7 +31,7 @@ CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
         "  make_tvr info hero.tvr                      layout, header, one line per frame\n"
         "  make_tvr info --json hero.tvr | jq .frames  the same as one JSON object\n"
         "  make_tvr info --layout none hero.tvr        read it as blocks only");
-    command->add_option("FILE", options.File, "The animation file")
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")
         ->required()
         ->check(Names(FileKind::Animation))
         ->type_name("");
@@ -106,6 +107,8 @@ int RunInfo(const InfoOptions& options) {
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, layout);
     if (!input) return CommandFailure(input.Error);
     std::string out = options.Json ? InfoJson(input.Value) : InfoText(options.File, input.Value);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : CommandFailure("cannot write to standard output");
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    int error = WriteHostStream("-", bytes);
+    if (error == 0) error = CloseStandardOutput();
+    return error == 0 ? 0 : CommandFailure("standard output: cannot write: " + HostErrorText(error));
 }

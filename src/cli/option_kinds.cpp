@@ -12,6 +12,7 @@ struct FileKindEntry {
 constexpr FileKindEntry FileKinds[] = {
     {FileKind::Sheet, "pcx,png"},
     {FileKind::Animation, "tvr"},
+    {FileKind::Preview, "gif,webp"},
     {FileKind::Any, ""},
 };
 

@@ -13,6 +13,7 @@
 enum class FileKind {
     Sheet,      // a sprite sheet or palette picture: .pcx or .png
     Animation,  // an animation file: .tvr
+    Preview,    // an animated picture: .gif or .webp
     Any,        // settings files and the like: any name
 };
 

@@ -3,12 +3,9 @@
 #include <cstdio>
 
 #include "cli/option_kinds.h"
-#include "frontends/terminal/terminal.h"
+#include "cli/outputs.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
-#ifdef MAKE_TVR_WINDOW
-#include "frontends/window/window.h"
-#endif
 
 CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     CLI::App* command = app.add_subcommand("view",
@@ -19,7 +16,7 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
         "  make_tvr view hero.tvr\n"
         "  make_tvr view hero.tvr --palette hero.pcx --fps 12   in the sheet's colours\n"
         "  make_tvr --window view hero.tvr                      in a window of its own");
-    command->add_option("FILE", options.File, "The animation file")
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")
         ->required()
         ->check(Names(FileKind::Animation))
         ->type_name("");
@@ -41,30 +38,22 @@ PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette
     for (const formats::AnimationFrame& frame : input.File.Frames)
         film.Frames.push_back(PlayerFrame{input.Bytes.data() + frame.BlockOffset, frame.BlockSize, frame.Width,
                                           frame.Height, frame.HasPosition, frame.X, frame.Y});
-    for (int i = 0; i < 16; ++i) {
-        film.Colors[i][0] = palette[static_cast<size_t>(i)].R;
-        film.Colors[i][1] = palette[static_cast<size_t>(i)].G;
-        film.Colors[i][2] = palette[static_cast<size_t>(i)].B;
-    }
+    film.Colors = palette;
     return film;
 }
 
-int RunView(const ViewOptions& options, bool window) {
+int RunView(const ViewOptions& options, void (*powerOn)()) {
+    const CommandFile files[] = {{"the animation file", options.File, false, 0},
+                                 {"the palette (--palette)", options.Palette, false, 0}};
+    if (!options.Palette.empty())
+        if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
     if (input.Value.File.Frames.empty())
         return CommandFailure(PrintableText(options.File) + ": the file holds no frames to show");
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
     if (!palette) return CommandFailure(palette.Error);
-#ifdef MAKE_TVR_WINDOW
-    if (window)
-        PowerOnWindow();
-    else
-        PowerOn();
-#else
-    if (window) return CommandFailure("this build has no window of its own (it was built without SDL2)");
-    PowerOn();
-#endif
+    powerOn();
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     if (GraphResult() != 0) {

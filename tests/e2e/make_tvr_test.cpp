@@ -32,10 +32,12 @@ TEST(MakeTvr, RefusesTerminalsItCannotDrive) {
         const char* Term;  // nullptr: TERM not set
         const char* Says;
     };
+    const std::string longType(5000, 'x');
     const Case cases[] = {
         // A type without a terminfo entry is no refusal: it runs on a
         // fallback (program_test.cpp).
         {"dumb", "cannot place the cursor"},
+        {longType.c_str(), "TERM is 5000 characters long"},
         {"", "TERM is not set"},
         {nullptr, "TERM is not set"},
     };
@@ -70,8 +72,7 @@ TEST(MakeTvr, LeavesTheTerminalAsTheUserHadIt) {
         PtyTerminal again;
         ShowShell(again);
         again.Start({{MAKE_TVR_BINARY}, XtermEnvironment(dir.Path), dir.Path, dir.Path + "/err", ""});
-        ASSERT_TRUE(again.WaitFor([&] { return again.AltScreen(); }));
-        again.Pump(300);
+        ASSERT_TRUE(again.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << again.Row(2);
         again.Signal(SIGTERM);
         status = again.WaitExit();
         EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << DescribeStatus(status);

@@ -21,9 +21,9 @@ PlainRun RunPlain(const ScratchDir& dir, std::vector<std::string> arguments) {
 
 }  // namespace
 
-// Standard output a terminal: an animation file for it is refused with the
-// way out, before anything is read, whichever name reaches the terminal; -f
-// writes it all the same.
+// Standard output a terminal: an animation file, a sheet or a preview for
+// it is refused with the way out, before anything is read, whichever name
+// reaches the terminal; -f writes it all the same.
 TEST(Streams, BinaryOutputToATerminalIsRefusedUnlessForced) {
     struct Case {
         std::vector<std::string> Arguments;
@@ -35,6 +35,10 @@ TEST(Streams, BinaryOutputToATerminalIsRefusedUnlessForced) {
         {{"convert", "-o", "-"}, false},  // the picture the settings name
         {{"convert", "HERO.PCX", "-o", "-", "-f"}, true},
         {{"convert", "HERO.PCX", "--output", "/dev/stdout", "--force"}, true},
+        {{"unpack", "HERO_GOLDEN.tvr", "-o", "-"}, false},
+        {{"unpack", "HERO_GOLDEN.tvr", "-o", "-", "-f"}, true},
+        {{"preview", "HERO_GOLDEN.tvr", "-o", "-", "--format", "gif"}, false},
+        {{"preview", "HERO_GOLDEN.tvr", "-o", "/dev/stdout", "--format", "webp", "-f"}, true},
     };
     const std::string golden = ReadFile(SAMPLE_GOLDEN);
     for (const Case& c : cases) {
@@ -43,6 +47,7 @@ TEST(Streams, BinaryOutputToATerminalIsRefusedUnlessForced) {
         SCOPED_TRACE("make_tvr" + shown);
         ScratchDir dir;
         MakeSample(dir);
+        WriteFile(dir.Path + "/HERO_GOLDEN.tvr", golden);
         PtyTerminal terminal;
         std::vector<std::string> arguments = c.Arguments;
         arguments.insert(arguments.begin(), MAKE_TVR_BINARY);
@@ -51,8 +56,9 @@ TEST(Streams, BinaryOutputToATerminalIsRefusedUnlessForced) {
         const std::string stderrText = ReadFile(dir.Path + "/stderr");
         if (c.Written) {
             EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << "\n" << stderrText;
-            // The terminal's output processing turns each LF into CR LF.
-            EXPECT_GE(terminal.Output().size(), golden.size());
+            // Something binary reached the terminal (whose output
+            // processing turns each LF into CR LF).
+            EXPECT_GE(terminal.Output().size(), 100u);
             EXPECT_EQ(stderrText, "");
         } else {
             EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);

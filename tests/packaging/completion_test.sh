@@ -41,13 +41,18 @@ expect() {
 
 options_of() { "$make_completions" options | awk -v command="$1" '$1 == command { print $2 }'; }
 
-expect make_tvr "" -- convert info view unpack
-expect make_tvr --window "" -- convert info view unpack
+# The subcommands the definition has, those four among them.
+mapfile -t commands < <("$make_completions" options | awk '$1 != "make_tvr" { print $1 }' | sort -u)
+for command in convert info view unpack; do
+  [[ " ${commands[*]} " == *" $command "* ]] || fail "the definition has no subcommand $command"
+done
+expect make_tvr "" -- "${commands[@]}"
+expect make_tvr --window "" -- "${commands[@]}"
 expect make_tvr co -- convert
 
 # Every option of every subcommand is offered after a dash, and the ones a
 # user of convert reaches for are among them.
-for command in convert info view unpack; do
+for command in "${commands[@]}"; do
   mapfile -t options < <(options_of "$command")
   [ ${#options[@]} -gt 0 ] || fail "the definition lists no options of $command"
   expect make_tvr "$command" - -- "${options[@]}"
@@ -74,15 +79,19 @@ expect make_tvr convert --frame "" --
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
-touch hero.PNG walk.pcx "two words.png" hero.tvr OLD.TVR notes.txt make_tvr.cfg
+touch hero.PNG walk.pcx "two words.png" hero.tvr OLD.TVR notes.txt make_tvr.cfg hero.GIF hero.webp
 mkdir sheets
 expect make_tvr convert "" -- hero.PNG walk.pcx "two words.png" sheets
 expect make_tvr convert --palette "" -- hero.PNG walk.pcx "two words.png" sheets
 expect make_tvr convert -o "" -- hero.tvr OLD.TVR sheets
-expect make_tvr convert --config "" -- hero.PNG walk.pcx "two words.png" hero.tvr OLD.TVR notes.txt make_tvr.cfg sheets
+expect make_tvr convert --config "" -- hero.PNG walk.pcx "two words.png" hero.tvr OLD.TVR notes.txt make_tvr.cfg \
+  hero.GIF hero.webp sheets
 expect make_tvr info "" -- hero.tvr OLD.TVR sheets
 expect make_tvr view h -- hero.tvr
 expect make_tvr unpack hero.tvr -o "" -- hero.PNG walk.pcx "two words.png" sheets
+if [[ " ${commands[*]} " == *" preview "* ]]; then
+  expect make_tvr preview hero.tvr -o "" -- hero.GIF hero.webp sheets
+fi
 touch sheets/a.pcx sheets/b.tvr
 expect make_tvr convert sheets/ -- sheets/a.pcx
 cd / || exit 1

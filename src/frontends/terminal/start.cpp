@@ -26,15 +26,7 @@
 
 TerminalSession Terminal;
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-}
+void WriteAll(int fd, const char* bytes, size_t length) { (void)WriteAllBytes(fd, bytes, length); }
 
 std::string TerminalString(const char* capability) {
     const char* value = tigetstr(capability);
@@ -162,7 +154,7 @@ void TerminalRestore() {
 
 }  // namespace
 
-void PowerOn() {
+void TerminalPowerOn() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         Refuse("standard input and output must be a terminal (make_tvr runs full screen)");
     SetCharacterLocale();
