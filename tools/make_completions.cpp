@@ -192,14 +192,14 @@ _make_tvr() {
 
 // --- zsh ----------------------------------------------------------------
 
-// Text inside a single-quoted zsh word; in an option spec (inSpec) also
+// Text inside a single-quoted zsh word; in an _arguments word (inArguments) also
 // with the characters that end its parts quoted.
-std::string ZshQuoted(const std::string& text, bool inSpec = true) {
+std::string ZshQuoted(const std::string& text, bool inArguments = true) {
     std::string quoted;
     for (char c : text) {
         if (c == '\'')
             quoted += "'\\''";
-        else if (inSpec && (c == '[' || c == ']' || c == ':' || c == '\\'))
+        else if (inArguments && (c == '[' || c == ']' || c == ':' || c == '\\'))
             quoted += std::string("\\") + c;
         else
             quoted += c;
@@ -218,7 +218,7 @@ std::string ZshAction(const OptionModel& option) {
     return " ";  // a value to type: the metavar is shown
 }
 
-std::string ZshSpecs(const CommandModel& command, const std::string& indent) {
+std::string ZshArgumentWords(const CommandModel& command, const std::string& indent) {
     std::ostringstream out;
     for (const OptionModel& option : command.Options) {
         std::string exclusion = option.Names.size() > 1 ? "(" + Join(option.Names, " ") + ")" : "";
@@ -242,7 +242,7 @@ _make_tvr() {
     local curcontext=$curcontext state state_descr line ret=1
     typeset -A opt_args
     _arguments -C -S \
-)" << ZshSpecs(commands.front(), "        ")
+)" << ZshArgumentWords(commands.front(), "        ")
         << "        '1: :->command' \\\n        '*:: :->argument' && ret=0\n"
         << "    case $state in\n        command)\n            local -a commands=(\n";
     for (const CommandModel& command : commands)
@@ -254,7 +254,7 @@ _make_tvr() {
     for (const CommandModel& command : commands) {
         if (command.Name.empty()) continue;
         out << "                " << command.Name << ")\n                    _arguments -S \\\n"
-            << ZshSpecs(command, "                        ") << "                        && ret=0 ;;\n";
+            << ZshArgumentWords(command, "                        ") << "                        && ret=0 ;;\n";
     }
     out << "            esac ;;\n    esac\n    return ret\n}\n\n_make_tvr \"$@\"\n";
     return out.str();
