@@ -22,9 +22,9 @@
 #include "pc/runtime/console.h"
 #include "pc/runtime/runtime.h"
 #include "pc/machine/status_text.h"
-#include "psf_font.h"
+#include "frontends/psf_font.h"
 #include "window_keys.h"
-#include "window_render.h"
+#include "frontends/screen_pixels.h"
 
 namespace {
 

@@ -101,7 +101,7 @@ int NameUnnamedFile(int slot) {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
-        if (getrandom(random, sizeof random, 0) != sizeof random) {
+        if (getentropy(random, sizeof random) != 0) {
             for (int i = 0; i < 6; ++i)
                 random[i] = static_cast<unsigned char>((getpid() * 31 + attempt * 7 + i) & 0xFF);
         }
