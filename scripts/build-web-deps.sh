@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The libraries make_tvr links, for WebAssembly, into PREFIX: zlib and libspng
-# built as static libraries from Debian's source packages (include/, lib/,
+# The libraries make_tvr links, for WebAssembly, into PREFIX: zlib, libspng,
+# giflib and libwebp built as static libraries from Debian's source packages (include/, lib/,
 # lib/pkgconfig/), found through pkg-config like the native ones; and the
 # header-only CLI11 and nlohmann-json copied from Debian's packages with their
 # CMake files (share/cmake/), so that the web build never searches /usr.
@@ -171,6 +171,81 @@ EOF
   touch "$stamp"
 }
 
+# Writes PREFIX/lib/pkgconfig/$1.pc: name, description, version, libs, requires.
+write_pc() {
+  cat >"$PREFIX/lib/pkgconfig/$1.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: $1
+Description: $2 (WebAssembly, static)
+Version: $3
+${5:+Requires: $5}
+Libs: -L\${libdir} $4
+Cflags: -I\${includedir}
+EOF
+}
+
+# Compiles the C files $2 (relative to the source folder $1) into
+# PREFIX/lib/$3 with the flags after, one compile per core.
+compile_library() {
+  local dir=$1 files=$2 lib=$3
+  shift 3
+  local obj="$dir/.wasm-obj" f
+  rm -rf "$obj" && mkdir -p "$obj"
+  for f in $files; do
+    echo "emcc $CFLAGS $* -c $dir/$f -o $obj/$(echo "$f" | tr / _).o"
+  done | xargs -P "${EMCC_CORES:-2}" -I{} sh -c '{}'
+  rm -f "$PREFIX/lib/$lib"
+  emar rcs "$PREFIX/lib/$lib" "$obj"/*.o
+  rm -rf "$obj"
+}
+
+build_giflib() {
+  local dir stamp
+  dir=$(fetch_source giflib)
+  stamp=$(stamp_of giflib "$dir")
+  if [[ -f $stamp && -f $PREFIX/lib/libgif.a ]]; then
+    echo "giflib: up to date ($(basename "$dir"))"
+    return
+  fi
+  echo "giflib: building $(basename "$dir")"
+  rm -f "$STAMPS"/giflib-*
+  compile_library "$dir" "dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c quantize.c" libgif.a
+  cp "$dir/gif_lib.h" "$PREFIX/include/"
+  local version
+  version=$(awk '/#define GIFLIB_(MAJOR|MINOR|RELEASE)/ {v = v (v ? "." : "") $3} END {print v}' "$dir/gif_lib.h")
+  write_pc libgif "GIF reading and writing" "$version" -lgif
+  touch "$stamp"
+}
+
+build_webp() {
+  local dir stamp
+  dir=$(fetch_source libwebp)
+  stamp=$(stamp_of webp "$dir")
+  if [[ -f $stamp && -f $PREFIX/lib/libwebpmux.a ]]; then
+    echo "libwebp: up to date ($(basename "$dir"))"
+    return
+  fi
+  echo "libwebp: building $(basename "$dir")"
+  rm -f "$STAMPS"/webp-*
+  # wasm has none of the SIMD paths the dsp code looks for: the plain C
+  # ones are built.
+  local core mux
+  core=$(cd "$dir" && ls src/dec/*.c src/enc/*.c src/dsp/*.c src/utils/*.c sharpyuv/*.c 2>/dev/null | tr '\n' ' ')
+  mux=$(cd "$dir" && ls src/mux/*.c | tr '\n' ' ')
+  compile_library "$dir" "$core" libwebp.a -I"$dir" -I"$dir/src"
+  compile_library "$dir" "$mux" libwebpmux.a -I"$dir" -I"$dir/src"
+  mkdir -p "$PREFIX/include/webp"
+  cp "$dir"/src/webp/*.h "$PREFIX/include/webp/"
+  local version
+  version=$(sed -n 's/^AC_INIT(\[libwebp\], \[\([0-9.]*\)\].*/\1/p' "$dir/configure.ac")
+  write_pc libwebp "WebP encoding and decoding" "${version:-0}" -lwebp
+  write_pc libwebpmux "WebP container and animation" "${version:-0}" -lwebpmux libwebp
+  touch "$stamp"
+}
+
 # Header-only: the host's headers are the same for wasm, but /usr/include
 # itself must not be on the web build's include path (glibc's headers would
 # come before emscripten's).
@@ -190,5 +265,7 @@ start=$SECONDS
 # libspng includes zlib.h from the prefix, so zlib comes first.
 build_zlib
 build_spng
+build_giflib
+build_webp
 copy_headers
 echo "web deps in $PREFIX ($((SECONDS - start)) s)"

@@ -27,11 +27,9 @@ build() {
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   export EMCC_CORES=${EMCC_CORES:-2}
   ./scripts/build-web-deps.sh "$deps"
-  # Only the deps prefix answers pkg-config and find_package: the host's
-  # x86 files in /usr must not be found. The toolchain searches under its
-  # find roots only, so the prefix joins them.
-  PKG_CONFIG_LIBDIR=$deps/lib/pkgconfig emcmake cmake -S . -B "$out" \
-    -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_WERROR=ON -DCMAKE_FIND_ROOT_PATH="$deps" \
+  # The deps prefix alone answers pkg-config and find_package (the top
+  # CMakeLists.txt makes it so on every configure).
+  emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_WERROR=ON -DMAKE_TVR_WEB_DEPS="$deps" \
     ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} \
     >"$out.configure.log" 2>&1 || { cat "$out.configure.log"; exit 1; }
   cmake --build "$out" -j2

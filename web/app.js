@@ -223,7 +223,6 @@ function releaseScreen() {
 // ends; the folder takes what it writes as it writes it.
 async function runOnScreen(kind, args) {
   releaseScreen();
-  $('restart').hidden = true;
   $('run-state').textContent = kind === 'program' ? 'starting' : 'view ' + args[1];
   $('status-line').textContent = '';
   const lines = [];
@@ -246,7 +245,6 @@ async function runOnScreen(kind, args) {
   const outcome = typeof code === 'object' ? 'stopped by an error: ' + code.abort
     : code === 255 ? 'stopped with Ctrl-C' : 'ended (exit code ' + code + ')';
   $('run-state').textContent = (kind === 'program' ? 'The program ' : 'view ') + outcome;
-  $('restart').hidden = false;
   if (kind === 'view') showMessages(['view', ...args.slice(1)], lines, code);
   else if (lines.length) showMessages(null, lines, code);
   page.runs.push({ kind, args, code, lines });
@@ -367,6 +365,8 @@ $('restart').addEventListener('click', runProgram);
 canvas.addEventListener('mousedown', () => canvas.focus());
 
 page.runCommand = runCommand;
+// The module that has the canvas, for the tests.
+page.screen = () => screenRun?.mod ?? null;
 loadSettings();
 showFolder();
 showFieldsets();

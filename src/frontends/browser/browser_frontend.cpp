@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "browser_keys.h"
+#include "frontends/change_tracker.h"
+#include "frontends/key_queue.h"
 #include "frontends/psf_font.h"
 #include "frontends/screen_pixels.h"
 #include "pc/machine/bios.h"
@@ -41,7 +42,8 @@ EM_JS(void, BellInPage, (), {
 // the end of a poll.
 EM_ASYNC_JS(void, SleepInPage, (double milliseconds), {
     await new Promise((resolve) => {
-        const done = () => { clearTimeout(timer); Module.wake = null; resolve(); };
+        // A run the page has taken the canvas from sleeps for good.
+        const done = () => { clearTimeout(timer); Module.wake = null; if (!Module.halted) resolve(); };
         const timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : undefined;
         Module.wake = done;
     });
@@ -49,40 +51,27 @@ EM_ASYNC_JS(void, SleepInPage, (double milliseconds), {
 
 namespace {
 
-// Keys beyond this many are refused (the page lets the browser have them)
-// until the BIOS takes some.
-constexpr size_t QueueLimit = 4096;
-
-struct Drawn {
-    bool Valid = false;
-    bool Graphics = false;
-    uint8_t Text[TextMemorySize] = {};
-    CursorLook Cursor{};
-    bool TextBlinkOn = false;
-    bool TextHasBlink = false;
-    uint32_t GraphicsChange = 0;
-    uint8_t Palette[PaletteRegisterCount] = {};
-};
-
 struct BrowserState {
     bool Active = false;
     PcFont Font{};
     bool FontLoaded = false;
-    std::deque<PcKeyEvent> Queue;
-    Drawn Screen;
+    KeyQueue Keys;          // from the page, not yet in the BIOS buffer
+    ChangeTracker Changes;  // what the frame holds of the machine
+    bool TextBlinkOn = false;   // the blink phase it was drawn in
+    bool TextHasBlink = false;  // whether any of its cells blinks
+    CursorLook Cursor{};        // the cursor as drawn in it
     // The screen in the renderer's 0xAARRGGBB pixels, and as RGBA bytes for
     // the canvas.
     std::vector<uint32_t> Pixels = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
     std::vector<uint8_t> Frame = std::vector<uint8_t>(GraphicsScreenWidth * GraphicsScreenHeight * 4);
     uint32_t Serial = 0;
-    bool StatusShown = false;
-    uint32_t StatusChanges = 0;
     // BrowserDrawnScreen's record.
     std::vector<uint8_t> DrawnRecord = std::vector<uint8_t>(TextMemorySize + 7 * 4);
 };
 BrowserState State;
 
-int HeightShown() { return State.Screen.Graphics ? GraphicsScreenHeight : TextScreenHeight; }
+bool GraphicsShown() { return State.Changes.ModeGraphics; }
+int HeightShown() { return GraphicsShown() ? GraphicsScreenHeight : TextScreenHeight; }
 
 // Rows first to last (inclusive) of the pixels into the frame.
 void ConvertRows(int first, int last) {
@@ -102,94 +91,79 @@ void ConvertRows(int first, int last) {
 
 void RecordDrawn() {
     uint8_t* record = State.DrawnRecord.data();
-    std::memcpy(record, State.Screen.Text, TextMemorySize);
-    const CursorLook& cursor = State.Screen.Cursor;
-    int32_t words[7] = {cursor.Shown, cursor.Row, cursor.Column, cursor.FirstLine, cursor.LastLine,
-                        State.Screen.TextBlinkOn, State.Screen.Graphics};
+    std::memcpy(record, State.Changes.Text, TextMemorySize);
+    const CursorLook& cursor = State.Cursor;
+    int32_t words[7] = {cursor.Shown, cursor.Row,          cursor.Column, cursor.FirstLine,
+                        cursor.LastLine, State.TextBlinkOn, GraphicsShown()};
     std::memcpy(record + TextMemorySize, words, sizeof words);
 }
 
-// Brings the frame up to the machine; gives whether anything changed.
-bool TakeMachineState() {
-    Drawn& screen = State.Screen;
-    bool graphics = Vga.VideoMode == GraphicsMode;
-    bool all = !screen.Valid || graphics != screen.Graphics;
-    screen.Valid = true;
-    screen.Graphics = graphics;
-    if (graphics) {
-        if (!all && screen.GraphicsChange == Vga.ChangeCount &&
-            std::memcmp(screen.Palette, Vga.PaletteRegisters, sizeof screen.Palette) == 0)
-            return false;
-        screen.GraphicsChange = Vga.ChangeCount;
-        std::memcpy(screen.Palette, Vga.PaletteRegisters, sizeof screen.Palette);
-        DrawGraphicsScreen(State.Pixels.data());
-        ConvertRows(0, GraphicsScreenHeight - 1);
-        return true;
-    }
+bool TakeGraphics() {
+    if (!TakeGraphicsChange(State.Changes)) return false;
+    DrawGraphicsScreen(State.Pixels.data());
+    ConvertRows(0, GraphicsScreenHeight - 1);
+    return true;
+}
+
+// The text cells that changed, blink or hold the cursor, as the window
+// draws them.
+bool TakeText() {
     BlinkPhase phase = BlinkPhaseAt(HostClockNow());
     CursorLook cursor = CursorFromBios(phase);
-    bool blinkTurned = screen.TextHasBlink && phase.TextOn != screen.TextBlinkOn;
-    bool cursorMoved = std::memcmp(&cursor, &screen.Cursor, sizeof cursor) != 0;
-    if (!all && !blinkTurned && !cursorMoved && std::memcmp(screen.Text, TextMemory, TextMemorySize) == 0)
-        return false;
+    CursorShown before;
+    bool cursorMoved = TakeCursorChange(
+        State.Changes, CursorShown{cursor.Shown, cursor.Row, cursor.Column, cursor.FirstLine, cursor.LastLine},
+        &before);
+    bool blinkTurned = State.TextHasBlink && phase.TextOn != State.TextBlinkOn;
     int firstRow = TextRows, lastRow = -1;
-    for (int row = 0; row < TextRows; ++row) {
-        for (int column = 0; column < TextColumns; ++column) {
-            int at = (row * TextColumns + column) * 2;
-            bool redraw = all || screen.Text[at] != TextMemory[at] || screen.Text[at + 1] != TextMemory[at + 1] ||
-                          (blinkTurned && (TextMemory[at + 1] & 0x80)) ||
-                          (cursorMoved && ((row == cursor.Row && column == cursor.Column) ||
-                                           (row == screen.Cursor.Row && column == screen.Cursor.Column)));
-            if (!redraw) continue;
-            DrawTextCell(State.Font, TextMemory, cursor, phase.TextOn, row, column, State.Pixels.data());
-            firstRow = std::min(firstRow, row);
-            lastRow = std::max(lastRow, row);
-        }
+    auto draw = [&](int index) {
+        int row = index / TextColumns;
+        DrawTextCell(State.Font, TextMemory, cursor, phase.TextOn, row, index % TextColumns, State.Pixels.data());
+        firstRow = std::min(firstRow, row);
+        lastRow = std::max(lastRow, row);
+    };
+    bool textChanged = TakeTextChanges(State.Changes, draw);
+    if (blinkTurned) {
+        for (int index = 0; index < TextColumns * TextRows; ++index)
+            if (TextMemory[index * 2 + 1] & 0x80) draw(index);
     }
-    std::memcpy(screen.Text, TextMemory, TextMemorySize);
-    screen.TextHasBlink = TextHasBlink(TextMemory);
-    screen.Cursor = cursor;
-    screen.TextBlinkOn = phase.TextOn;
+    if (cursorMoved) {
+        for (const CursorShown& place : {before, State.Changes.Cursor})
+            if (place.Row >= 0 && place.Row < TextRows && place.Column >= 0 && place.Column < TextColumns)
+                draw(place.Row * TextColumns + place.Column);
+    }
+    if (!textChanged && !blinkTurned && !cursorMoved) return false;
+    State.TextHasBlink = TextHasBlink(TextMemory);
+    State.Cursor = cursor;
+    State.TextBlinkOn = phase.TextOn;
     if (lastRow >= 0) ConvertRows(firstRow * GlyphHeight, (lastRow + 1) * GlyphHeight - 1);
     return true;
 }
 
+// Brings the frame up to the machine; gives whether anything changed.
+bool TakeMachineState() {
+    bool all = TakeModeChange(State.Changes);
+    bool changed = State.Changes.ModeGraphics ? TakeGraphics() : TakeText();
+    return changed || all;
+}
+
 void BrowserPresent() {
     if (!State.Active) return;
-    if (!State.StatusShown || StatusTextChanges() != State.StatusChanges) {
-        State.StatusShown = true;
-        State.StatusChanges = StatusTextChanges();
-        ShowStatusInPage(StatusText().c_str());
-    }
+    if (TakeStatusChange(State.Changes)) ShowStatusInPage(StatusText().c_str());
     if (!TakeMachineState()) return;
     RecordDrawn();
     ++State.Serial;
     PaintFrameInPage(State.Frame.data(), GraphicsScreenWidth, HeightShown());
 }
 
-// Hands queued keys to the BIOS while its buffer has room; Ctrl-Break
-// anywhere in the queue stops the program first.
-bool DeliverKeys() {
-    for (const PcKeyEvent& key : State.Queue)
-        if (key.Type == PcKeyEvent::Break) ConsoleBreak();
-    bool delivered = false;
-    while (!State.Queue.empty() && !BiosKeyBufferFull()) {
-        PcKeyEvent key = State.Queue.front();
-        State.Queue.pop_front();
-        BiosPushKey(key.Character, key.ScanCode);
-        delivered = true;
-    }
-    return delivered;
-}
-
 bool Blinking() {
-    const Drawn& screen = State.Screen;
-    return screen.Valid && !screen.Graphics && (screen.TextHasBlink || BiosCursorVisible());
+    const ChangeTracker& shown = State.Changes;
+    return shown.ModeValid && !shown.ModeGraphics && (State.TextHasBlink || BiosCursorVisible());
 }
 
 void BrowserWait(int64_t deadline) {
     if (!State.Active) return;
-    if (DeliverKeys()) return;
+    if (DeliverQueuedKeys(State.Keys)) return;
     for (;;) {
         int64_t now = HostClockNow();
         if (deadline != NoDeadline && now >= deadline) return;
@@ -200,7 +174,7 @@ void BrowserWait(int64_t deadline) {
         double milliseconds =
             until == NoDeadline ? -1.0 : static_cast<double>((std::max<int64_t>(until - now, 0) + 999999) / 1000000);
         SleepInPage(milliseconds);
-        bool delivered = DeliverKeys();
+        bool delivered = DeliverQueuedKeys(State.Keys);
         BrowserPresent();  // a blink edge
         if (delivered) return;
     }
@@ -237,9 +211,8 @@ void BrowserPowerOn() {
         State.FontLoaded = true;
     }
     State.Active = true;
-    State.Screen = Drawn{};
-    State.Queue.clear();
-    State.StatusShown = false;
+    ForgetShown(State.Changes);
+    ClearKeyQueue(State.Keys);
     AttachFrontEnd(FrontEnd{BrowserPresent, BrowserWait, HostClockNow, BrowserCanShowGraphics, BrowserBell,
                             BrowserRestore, BrowserExit});
 }
@@ -249,8 +222,9 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int BrowserKey(const char* key, int ctrl, int alt, int shift) {
     PcKeyEvent event{};
     if (key == nullptr || !DecodeBrowserKey(key, ctrl != 0, alt != 0, shift != 0, event)) return 0;
-    if (!State.Active || State.Queue.size() >= QueueLimit) return 0;
-    State.Queue.push_back(event);
+    // At the queue's limit the browser keeps the key.
+    if (!State.Active || !KeyQueueHasRoom(State.Keys)) return 0;
+    QueueKey(State.Keys, event);
     return 1;
 }
 

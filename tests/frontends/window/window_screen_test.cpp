@@ -19,8 +19,8 @@
 #include "pc/machine/frontend.h"
 #include "frontends/scripted/scripted.h"
 #include "frontends/psf_font.h"
-#include "frontends/window/window.h"
 #include "frontends/screen_pixels.h"
+#include "frontends/window/window_frontend.h"
 #include "pc/machine/bios.h"
 #include "pc/machine/text_memory.h"
 #include "pc/machine/vga.h"
@@ -28,6 +28,7 @@
 #include "pc/machine/status_text.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
+#include "support/waits.h"
 #include "x_client.h"
 
 using namespace conversion_fixture;
@@ -373,10 +374,10 @@ TEST(WindowFullScreen, AltEnterAndF11SwitchItOnAndOff) {
         execlp("openbox", "openbox", static_cast<char*>(nullptr));
         _exit(127);
     }
-    timespec settle{0, 500000000};
-    nanosleep(&settle, nullptr);
     int status = 0;
-    ASSERT_EQ(waitpid(manager, &status, WNOHANG), 0) << "openbox did not start (Debian: openbox)";
+    ASSERT_TRUE(WaitUntil([&] { return WindowManagerRunning() || waitpid(manager, &status, WNOHANG) == manager; }) &&
+                WindowManagerRunning())
+        << "openbox did not start (Debian: openbox)";
 
     ScriptedPowerOn();
     ASSERT_EQ(AttachWindow(WindowOptions{1}), "");
