@@ -258,8 +258,8 @@ document.addEventListener('keydown', (e) => {
   if (!screenRun || e.target.closest?.('input, select, textarea, button')) return;
   const { mod } = screenRun;
   if (mod.halted) return;
-  const taken = mod.ccall('BrowserKey', 'number', ['string', 'number', 'number', 'number'],
-    [e.key, e.ctrlKey || e.metaKey, e.altKey, e.shiftKey]);
+  mod.stringToUTF8(e.key, mod._BrowserKeyName(), 32);
+  const taken = mod._BrowserKey(e.ctrlKey || e.metaKey, e.altKey, e.shiftKey);
   if (!taken) return;
   e.preventDefault();
   page.keyAt = performance.now();

@@ -3,6 +3,8 @@
 // canvas, or with the form's command line; view plays on the canvas too.
 // Each run ends with std::exit: a main that returns after the program has
 // slept would report 0 whatever it returned.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,9 @@
 #include "program/driver.h"
 
 int main(int argc, char** argv) {
+    // Emscripten starts with a umask of 0777, which would give the files the
+    // program writes no permissions at all.
+    umask(022);
     // The canvas is the page's one display: the terminal's place.
     CommandLineOutcome outcome = RunCommandLine(argc, argv, Displays{.Terminal = BrowserPowerOn});
     if (outcome.HandOver != Display::None) {

@@ -36,6 +36,7 @@ before(async () => {
   makeFixtures();
   site = await openSite(SITE);
   page = site.page;
+  await page.goto(site.url);
 });
 
 after(async () => {
@@ -86,7 +87,6 @@ async function nextDownload(count) {
 }
 
 test('the title and the menu are drawn pixel for pixel as the window draws them', async () => {
-  await page.goto(site.url);
   await waitFor(page, () => window.makeTvr.paints > 0);
   for (const step of ['title', 'menu']) {
     if (step === 'menu') {
@@ -208,13 +208,12 @@ test('the form runs the command line: convert, info, unpack give what make_tvr g
     const file = await nextDownload(downloadsBefore + 1);
     assert.equal(file.name, 'web.tvr');
     assert.ok(file.bytes.equals(scratchFile('native.tvr')));
+    fs.writeFileSync(path.join(scratch, 'web.tvr'), file.bytes);
   });
 
   await t.test('info --json prints what make_tvr info --json prints, and the table shows its frames', async () => {
-    for (const f of ['--json']) await page.locator(`fieldset[data-for="info"] [name="${f}"]`).setChecked(true);
-    const run = await runForm('info', 'web.tvr');
+    const run = await runForm('info', 'web.tvr', { '--json': true });
     assert.equal(run.code, 0, run.messages);
-    fs.writeFileSync(path.join(scratch, 'web.tvr'), fs.readFileSync(await site.downloads.at(-1).path()));
     const expected = JSON.parse(native(['info', '--json', 'web.tvr']).toString());
     assert.deepEqual(JSON.parse(run.out), expected);
     const rows = await page.evaluate(() => [...document.querySelectorAll('#info-table tbody tr')]

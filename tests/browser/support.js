@@ -37,7 +37,7 @@ async function openSite(site) {
   const site_ = { server, url, browser, context, requests: [], errors: [], downloads: [] };
   context.on('request', (r) => site_.requests.push(r.url()));
   const page = await context.newPage();
-  page.on('pageerror', (e) => site_.errors.push(String(e)));
+  page.on('pageerror', (e) => site_.errors.push(String(e) + (process.env.STACKS ? e.stack : '')));
   page.on('console', (m) => { if (m.type() === 'error') site_.errors.push(m.text()); });
   page.on('dialog', (d) => { site_.errors.push('dialog: ' + d.message()); d.dismiss(); });
   page.on('download', (d) => site_.downloads.push(d));

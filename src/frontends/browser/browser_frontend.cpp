@@ -37,17 +37,9 @@ EM_JS(void, ShowStatusInPage, (const char* text), {
 EM_JS(void, BellInPage, (), {
     if (Module.bell) Module.bell();
 });
-// Sleeps until the time has passed or the page wakes the program with a key
-// (Module.wake), whichever comes first: a key is answered at once, not at
-// the end of a poll.
-EM_ASYNC_JS(void, SleepInPage, (double milliseconds), {
-    await new Promise((resolve) => {
-        // A run the page has taken the canvas from sleeps for good.
-        const done = () => { clearTimeout(timer); Module.wake = null; if (!Module.halted) resolve(); };
-        const timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : undefined;
-        Module.wake = done;
-    });
-});
+// Sleeps until the time has passed (forever when negative) or a key comes
+// (browser_sleep.js).
+extern "C" void BrowserSleep(double milliseconds);
 
 namespace {
 
@@ -173,7 +165,7 @@ void BrowserWait(int64_t deadline) {
         // deadline: until a key.
         double milliseconds =
             until == NoDeadline ? -1.0 : static_cast<double>((std::max<int64_t>(until - now, 0) + 999999) / 1000000);
-        SleepInPage(milliseconds);
+        BrowserSleep(milliseconds);
         bool delivered = DeliverQueuedKeys(State.Keys);
         BrowserPresent();  // a blink edge
         if (delivered) return;
@@ -192,6 +184,9 @@ void BrowserRestore() { State.Active = false; }
     BrowserRestore();
     const std::string& owed = OwedConsoleText();
     if (!owed.empty()) std::fwrite(owed.data(), 1, owed.size(), stderr);
+    // What was written, for the page's messages.
+    const std::string& report = OwedOutputText();
+    if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(code);
@@ -219,9 +214,16 @@ void BrowserPowerOn() {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int BrowserKey(const char* key, int ctrl, int alt, int shift) {
+EMSCRIPTEN_KEEPALIVE char* BrowserKeyName() {
+    static char name[BrowserKeyNameSize];
+    return name;
+}
+
+EMSCRIPTEN_KEEPALIVE int BrowserKey(int ctrl, int alt, int shift) {
+    const char* name = BrowserKeyName();
+    std::string_view key(name, strnlen(name, BrowserKeyNameSize));
     PcKeyEvent event{};
-    if (key == nullptr || !DecodeBrowserKey(key, ctrl != 0, alt != 0, shift != 0, event)) return 0;
+    if (!DecodeBrowserKey(key, ctrl != 0, alt != 0, shift != 0, event)) return 0;
     // At the queue's limit the browser keeps the key.
     if (!State.Active || !KeyQueueHasRoom(State.Keys)) return 0;
     QueueKey(State.Keys, event);

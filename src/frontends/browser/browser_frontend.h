@@ -12,9 +12,15 @@ void BrowserPowerOn();
 
 extern "C" {
 // A key from the page's keydown event: its DOM key name ("ArrowUp", "a",
-// "Enter"), and whether Ctrl, Alt and Shift were held. Gives 1 when the PC
-// has the key (the page then keeps it from the browser), 0 otherwise.
-int BrowserKey(const char* key, int ctrl, int alt, int shift);
+// "Enter") written as UTF-8 into BrowserKeyName() (BrowserKeyNameSize bytes
+// with its terminating zero), and whether Ctrl, Alt and Shift were held.
+// Gives 1 when the PC has the key (the page then keeps it from the browser),
+// 0 otherwise. The page calls these directly, not through ccall: ccall
+// takes a program asleep in a wait for its own call having slept, and would
+// keep the runtime from ever ending.
+char* BrowserKeyName();
+int BrowserKey(int ctrl, int alt, int shift);
+inline constexpr int BrowserKeyNameSize = 32;
 
 // The screen as last presented, RGBA bytes of BrowserFrameWidth() x
 // BrowserFrameHeight() (640x400 in text, 640x480 in graphics); the serial
