@@ -3,7 +3,7 @@
 #   scripts/install-deps.sh run    what building and running make_tvr needs (the default)
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
-#                                  Pillow
+#                                  Pillow, lintian, zsh and fish
 #   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
 #                                  node and npm, chromium, dpkg-dev for Debian's sources
 set -euo pipefail
@@ -26,6 +26,9 @@ test_packages=(
   # the window's tests: a virtual X server, keys typed through it, Xlib for
   # a close, a window manager to grant full screen
   xvfb xdotool libx11-dev openbox
+  # the Debian package's checks (lintian, the man page read by man), and the
+  # shells whose generated completions are parsed
+  lintian man-db zsh fish
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
 )
@@ -38,10 +41,10 @@ web_packages=(
   nodejs chromium
 )
 case "${1:-run}" in
-  run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
   web)
-    packages=("${web_packages[@]}")
+    packages=("${web_packages[@]}"); purpose="build and test make_tvr's web page"
     # npm for playwright-core; a Node.js from elsewhere (NodeSource) brings
     # its own, which Debian's npm would conflict with.
     command -v npm >/dev/null || packages+=(npm)
@@ -55,10 +58,11 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  # One line before anything asks for a password: what, and what for.
+  echo "To $purpose, installing the Debian packages missing here with apt-get${sudo_cmd:+ (through sudo)}: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
