@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
 #                                  Pillow, lintian, zsh and fish
+#   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
+#                                  node and npm, chromium, dpkg-dev for Debian's sources
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
@@ -30,10 +32,24 @@ test_packages=(
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
 )
+web_packages=(
+  # emscripten from Debian (no SDK download); zlib and libspng for it are
+  # built from Debian's source packages (dpkg-dev), CLI11 and nlohmann-json
+  # are header-only; the font is console-data's
+  emscripten dpkg-dev libcli11-dev nlohmann-json3-dev console-data
+  # the browser tests and benchmark: node, chromium (npm below)
+  nodejs chromium
+)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  web)
+    packages=("${web_packages[@]}"); purpose="build and test make_tvr's web page"
+    # npm for playwright-core; a Node.js from elsewhere (NodeSource) brings
+    # its own, which Debian's npm would conflict with.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+  *) echo "usage: $0 [run|test|web]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
