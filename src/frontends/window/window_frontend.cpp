@@ -156,8 +156,8 @@ WindowPixels ReadWindowPixels() {
     result.Left = State.Placed.x;
     result.Top = State.Placed.y;
     result.Scale = State.Scale;
-    result.CursorDrawn = State.Cursor.Shown;
-    result.TextBlinkOn = State.TextBlinkOn;
+    result.CursorDrawn = State.Text.Cursor.Shown;
+    result.TextBlinkOn = State.Text.BlinkOn;
     result.Pixels.resize(static_cast<size_t>(surface->w) * surface->h);
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
