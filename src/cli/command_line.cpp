@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/subcommands.h"
+#include "cli/suggestion.h"
 #include "version.h"
 
 namespace {
@@ -30,8 +31,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return {InteractiveRequest::None, app.exit(e)};
-        std::fprintf(stderr, "make_tvr: %s\n", e.what());
-        std::fprintf(stderr, "Try 'make_tvr --help' for more information.\n");
+        std::fputs(UsageErrorText(e, app).c_str(), stderr);
         return {InteractiveRequest::None, 2};
     }
     if (app.get_subcommands().empty()) return {window ? InteractiveRequest::Window : InteractiveRequest::Terminal, 0};

@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 #include <new>
 #include <span>
 #include <vector>
 
 #include "cli/convert_core.h"
+#include "cli/numbers.h"
+#include "formats/frame_grid.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -19,40 +23,6 @@ namespace {
 
 // No sheet is near this; a larger file is refused before it is read.
 constexpr size_t MaxPictureBytes = size_t{64} << 20;
-
-// A number as the menu reads it (ConvertNumber: decimal, or "$" and
-// hexadecimal, with an optional sign), refused where the menu would cut it
-// to its field. A hexadecimal value is the field's bit pattern: $FFFF is
-// -1 in a 16-bit field, as in the menu.
-bool ReadSettingNumber(const std::string& text, int32_t low, int32_t high, uint32_t hexMaximum, int32_t& value,
-                       std::string& why) {
-    bool ok = false;
-    int32_t number = ConvertNumber(text, ok);
-    if (!ok) {
-        why = "'" + text + "' is not a number (decimal, or hexadecimal after $)";
-        return false;
-    }
-    size_t dollar = text.find('$');
-    if (dollar != std::string::npos) {
-        // ConvertNumber wraps a long hexadecimal number: count its digits.
-        size_t first = text.find_first_not_of('0', dollar + 1);
-        size_t digits = first == std::string::npos ? 0 : text.size() - first;
-        bool negative = text.find('-') < dollar;
-        uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-        bool fits = digits <= 8 && (negative ? magnitude <= static_cast<uint32_t>(-low) : magnitude <= hexMaximum);
-        if (fits) {
-            // The field's low bits, as the menu stores them.
-            value = hexMaximum > 0xFF ? static_cast<int16_t>(static_cast<uint16_t>(number))
-                                      : static_cast<int32_t>(static_cast<uint8_t>(number));
-            return true;
-        }
-    } else if (number >= low && number <= high) {
-        value = number;
-        return true;
-    }
-    why = "'" + text + "' is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-    return false;
-}
 
 bool ReadWord(const std::string& text, int16_t& value, std::string& why) {
     int32_t number = 0;
@@ -112,15 +82,38 @@ CLI::Validator GapValidator() {
         "");
 }
 
+CLI::Validator GridValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            if (text == "fill") return std::string();
+            int16_t a = 0, b = 0;
+            std::string why;
+            return ReadPair(text, "xX", "COLSxROWS (or fill)", a, b, why) ? std::string() : why;
+        },
+        "");
+}
+
+// The characters a DOS file name may hold besides letters and digits.
+constexpr std::string_view DosNameMarks = "!#$%&'()-@^_`{}~";
+
 CLI::Validator NameValidator() {
     return CLI::Validator(
         [](std::string& text) {
             if (text.empty() || text.size() > FileNameCapacity) return std::string("a name has 1 to 8 characters");
             for (unsigned char c : text)
-                if (c < 0x20 || c == 0x7F) return std::string("a name cannot hold control characters");
+                if (!std::isalnum(c) && DosNameMarks.find(static_cast<char>(c)) == std::string_view::npos)
+                    return "'" + PrintableText(std::string(1, static_cast<char>(c))) +
+                           "' cannot be part of a DOS file name (letters, digits and " + std::string(DosNameMarks) +
+                           "; no path: run convert in the folder, or name the picture)";
             return std::string();
         },
         "");
+}
+
+// A file named on the command line: an empty name is no file.
+CLI::Validator FileValidator() {
+    return CLI::Validator(
+        [](std::string& text) { return text.empty() ? std::string("an empty file name") : std::string(); }, "");
 }
 
 // A file name as it goes to standard error: control bytes shown as \xNN,
@@ -168,7 +161,7 @@ void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
     }
     if (!o.Origin.empty()) ReadPair(o.Origin, ",", "X,Y", s.XStart, s.YStart, why);
     if (!o.Frame.empty()) ReadPair(o.Frame, "xX", "WxH", s.XSize, s.YSize, why);
-    if (!o.Grid.empty()) ReadPair(o.Grid, "xX", "COLSxROWS", s.XNumber, s.YNumber, why);
+    if (!o.Grid.empty() && o.Grid != "fill") ReadPair(o.Grid, "xX", "COLSxROWS", s.XNumber, s.YNumber, why);
     if (!o.Position.empty()) ReadPair(o.Position, ",", "X,Y", s.XCoord, s.YCoord, why);
     if (!o.Header.empty()) {
         // As the menu sets them: with the file header on, ENABLE HEADER is too.
@@ -177,6 +170,40 @@ void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
     }
     if (!o.TimeGap.empty()) ReadGap(o.TimeGap, s.TimeGap, why);
     if (!o.WaitGap.empty()) ReadGap(o.WaitGap, s.WaitGap, why);
+}
+
+formats::ColorRule ColorRuleNamed(const std::string& name) {
+    if (name == "exact") return formats::ColorRule::Exact;
+    if (name == "index") return formats::ColorRule::Index;
+    if (name == "nearest") return formats::ColorRule::Nearest;
+    return formats::ColorRule::Auto;
+}
+
+// What the reading chose that the user should hear, a line each on
+// standard error.
+void SayNotes(const std::string& picture, const ConvertedSheet& converted, const ConvertOptions& o) {
+    auto say = [&picture](const std::string& line) {
+        std::fprintf(stderr, "make_tvr: %s: %s\n", Shown(picture).c_str(), line.c_str());
+    };
+    if (converted.IsPng && converted.Taken == formats::ColorRule::Index && o.Colors.empty())
+        say("its own palette differs from the 16 colours the file will be shown with, so its entries 0-15 are "
+            "taken as the colour numbers (--colors index); 'make_tvr view --palette " +
+            Shown(picture) + "' shows the file in its colours");
+    if (converted.IsPng && converted.Taken == formats::ColorRule::Nearest) {
+        const formats::NearestReport& n = converted.Nearest;
+        std::string line = std::to_string(n.Moved) + " of " + std::to_string(n.Pixels) +
+                           " pixels moved to the nearest palette colour";
+        if (n.Moved > 0) {
+            char distance[32];
+            std::snprintf(distance, sizeof distance, "%.1f", n.WorstDistance);
+            line += "; the largest move " + formats::HexColor(n.WorstFrom) + " to " + formats::HexColor(n.WorstTo) +
+                    " (redmean distance " + distance + ")";
+        }
+        say(line + (o.Dither ? ", dithered" : ""));
+    }
+    if (converted.FillCut)
+        say("--grid fill takes " + std::to_string(converted.Columns) + "x" + std::to_string(converted.Rows) +
+            ": whole rows within the limit of " + std::to_string(formats::MaxFrames) + " frames");
 }
 
 std::string RecordName(const ConversionSettingsRecord& s) {
@@ -195,8 +222,10 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command
         ->add_option("PICTURE", o.Picture,
                      "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+        ->check(FileValidator())
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
+        ->check(FileValidator())
         ->type_name("FILE");
     command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
         ->check(NameValidator())
@@ -207,8 +236,10 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->add_option("--frame", o.Frame, "X SIZE x Y SIZE: one frame's size in pixels")
         ->check(PairValidator("xX", "WxH"))
         ->type_name("WxH");
-    command->add_option("--grid", o.Grid, "X NUMBER x Y NUMBER: frame columns and rows")
-        ->check(PairValidator("xX", "COLSxROWS"))
+    command
+        ->add_option("--grid", o.Grid,
+                     "X NUMBER x Y NUMBER: frame columns and rows; fill: as many whole frames as fit from the origin")
+        ->check(GridValidator())
         ->type_name("COLSxROWS");
     command->add_option("--position", o.Position, "X COORD,Y COORD: where the engine places the animation")
         ->check(PairValidator(",", "X,Y"))
@@ -229,10 +260,21 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("--palette", o.Palette,
                      "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
                      "(default the standard VGA colours)")
+        ->check(FileValidator())
         ->type_name("FILE");
+    command
+        ->add_option("--colors", o.Colors,
+                     "exact: every colour a palette colour (default); index: an indexed PNG's entries 0-15 are the "
+                     "colour numbers; nearest: the nearest palette colour")
+        ->check(CLI::IsMember({"exact", "index", "nearest"}))
+        ->type_name("RULE");
+    command->add_flag("--dither", o.Dither, "With --colors nearest: Floyd-Steinberg error diffusion");
+    command->add_flag("--allow-outside", o.AllowOutside,
+                      "Take frames reaching past the picture as the menu does (black beyond it)");
     command
         ->add_option("-o,--output", o.Output,
                      "The animation file (default the picture's name with .tvr; - for standard output)")
+        ->check(FileValidator())
         ->type_name("FILE");
     command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
     command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");
@@ -242,6 +284,12 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
 namespace {
 
 int Convert(const ConvertOptions& o) {
+    if (o.Dither && o.Colors != "nearest") {
+        std::fprintf(stderr,
+                     "make_tvr: convert: --dither goes with --colors nearest\n"
+                     "Try 'make_tvr convert --help' for more information.\n");
+        return 2;
+    }
     // Settings: the file named, else make_tvr.cfg where the program would
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
@@ -297,10 +345,19 @@ int Convert(const ConvertOptions& o) {
     std::vector<uint8_t> picture;
     int error = ReadHostFile(picturePath, picture, MaxPictureBytes);
     if (error != 0) return Fail(picturePath, "cannot read the picture: " + ErrnoWords(error));
-    auto converted = ConvertToBytes(settings, picture, spacing, palette);
+    ConvertRules rules;
+    rules.Spacing = spacing;
+    rules.Palette = palette;
+    rules.Colors = {ColorRuleNamed(o.Colors), o.Dither};
+    rules.AllowOutside = o.AllowOutside;
+    rules.Fill = o.Grid == "fill";
+    auto converted = ConvertSheet(settings, picture, rules);
     if (!converted) return Fail(picturePath, converted.Error);
+    SayNotes(picturePath, converted.Value, o);
+    settings.XNumber = converted.Value.Columns;
+    settings.YNumber = converted.Value.Rows;
 
-    const std::vector<uint8_t>& bytes = converted.Value;
+    const std::vector<uint8_t>& bytes = converted.Value.Bytes;
     error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
     if (error != 0)
         return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));

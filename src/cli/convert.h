@@ -12,7 +12,7 @@ struct ConvertOptions {
     std::string Name;
     std::string Origin;    // X,Y
     std::string Frame;     // WxH
-    std::string Grid;      // COLSxROWS
+    std::string Grid;      // COLSxROWS, or fill
     std::string Position;  // X,Y
     std::string Header;    // all, frames, none
     std::string TimeGap;
@@ -20,6 +20,9 @@ struct ConvertOptions {
     std::string Spacing;  // X,Y
     std::string Palette;
     std::string Output;  // empty: beside the picture; "-": standard output
+    std::string Colors;  // exact, index, nearest; empty: by the picture
+    bool Dither = false;
+    bool AllowOutside = false;
     bool Force = false;
     bool SaveConfig = false;
 };
