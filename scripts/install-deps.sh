@@ -21,6 +21,8 @@ test_packages=(
   # the window's tests: a virtual X server, keys typed through it, Xlib for
   # a close, a window manager to grant full screen
   xvfb xdotool libx11-dev openbox
+  # a common imaging tool's indexed PNG (its own palette order), read by colour
+  imagemagick
 )
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;

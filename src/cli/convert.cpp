@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/convert_core.h"
-#include "cli/numbers.h"
+#include "cli/option_values.h"
 #include "formats/frame_grid.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
@@ -110,11 +110,6 @@ CLI::Validator NameValidator() {
         "");
 }
 
-// A file named on the command line: an empty name is no file.
-CLI::Validator FileValidator() {
-    return CLI::Validator(
-        [](std::string& text) { return text.empty() ? std::string("an empty file name") : std::string(); }, "");
-}
 
 // A file name as it goes to standard error: control bytes shown as \xNN,
 // so a name cannot send the terminal escape sequences.
@@ -222,10 +217,10 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command
         ->add_option("PICTURE", o.Picture,
                      "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
-        ->check(FileValidator())
+        ->check(NonEmptyFile())
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
-        ->check(FileValidator())
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
         ->check(NameValidator())
@@ -260,7 +255,7 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("--palette", o.Palette,
                      "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
                      "(default the standard VGA colours)")
-        ->check(FileValidator())
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command
         ->add_option("--colors", o.Colors,
@@ -274,7 +269,7 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command
         ->add_option("-o,--output", o.Output,
                      "The animation file (default the picture's name with .tvr; - for standard output)")
-        ->check(FileValidator())
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
     command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");

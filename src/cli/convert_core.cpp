@@ -20,6 +20,13 @@ namespace {
 
 using BytesResult = formats::Result<std::vector<uint8_t>>;
 
+// The way forward from a grid the command line's rule refuses.
+const char* FitHint(const formats::FrameGrid& grid) {
+    if (grid.XSize < 1 || grid.YSize < 1) return " (give --frame WxH)";
+    if (formats::GridFrameCount(grid) == 0) return " (give --grid COLSxROWS, or --grid fill)";
+    return " (--allow-outside takes it as the menu does, black beyond the picture)";
+}
+
 formats::FrameGrid GridOf(const ConversionSettingsRecord& s, ConvertSpacing spacing) {
     return {s.XStart, s.YStart, s.XSize, s.YSize, s.XNumber, s.YNumber, spacing.X, spacing.Y};
 }
@@ -98,10 +105,7 @@ formats::Result<ConvertedSheet> ConvertSheet(const ConversionSettingsRecord& req
     std::string problem = formats::GridLimitRefusal(grid);
     if (problem.empty() && rules.CheckFit) {
         problem = formats::GridFitRefusal(grid, width, height, rules.AllowOutside);
-        if (!problem.empty())
-            problem += formats::GridFrameCount(grid) == 0
-                           ? " (give --grid COLSxROWS, or --grid fill)"
-                           : " (--allow-outside takes it as the menu does, black beyond the picture)";
+        if (!problem.empty()) problem += FitHint(grid);
     }
     if (!problem.empty()) return R::Failure(problem);
 

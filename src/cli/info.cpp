@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "cli/option_values.h"
 #include "formats/animation_file.h"
 #include "pc/runtime/runtime.h"
 
@@ -24,7 +25,7 @@ const char* LayoutWords(formats::AnimationLayout layout) {
 
 CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
     CLI::App* command = app.add_subcommand("info", "Tell what an animation file holds: its layout, header and frames");
-    command->add_option("FILE", options.File, "The animation file")->required();
+    command->add_option("FILE", options.File, "The animation file")->required()->check(NonEmptyFile());
     command->add_flag("--json", options.Json, "Print one JSON object instead of text");
     command
         ->add_option("--layout", options.Layout,

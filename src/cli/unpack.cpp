@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/option_values.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "pc/runtime/host_files.h"
@@ -172,15 +173,22 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
     CLI::App* command =
         app.add_subcommand("unpack", "Lay an animation file's frames back out as a sprite sheet (PCX or PNG)");
-    command->add_option("FILE", options.File, "The animation file")->required();
-    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file")->required();
+    command->add_option("FILE", options.File, "The animation file")->required()->check(NonEmptyFile());
+    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file")
+        ->required()
+        ->check(NonEmptyFile());
     command->add_option("--columns", options.Columns, "Frames to a row (default: as many as fit in 640 pixels)")
+        ->transform(MenuNumber())
         ->check(CLI::Range(1, 640));
-    command->add_option("--palette", options.Palette,
-                        "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
-                        "VGA palette)");
-    command->add_option("--config-out", options.ConfigOut,
-                        "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back");
+    command
+        ->add_option("--palette", options.Palette,
+                     "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
+                     "VGA palette)")
+        ->check(NonEmptyFile());
+    command
+        ->add_option("--config-out", options.ConfigOut,
+                     "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back")
+        ->check(NonEmptyFile());
     command->add_flag("-f,--force", options.Force, "Replace files that exist");
     return command;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/option_values.h"
 #include "frontends/terminal/terminal.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
@@ -13,11 +14,15 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     CLI::App* command = app.add_subcommand("view",
                                            "Play an animation file in the terminal (or with --window in a window): "
                                            "space pauses, Left/Right step, Home/End, q quits");
-    command->add_option("FILE", options.File, "The animation file")->required();
-    command->add_option("--palette", options.Palette,
-                        "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
-                        "standard VGA palette)");
-    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")->check(CLI::Range(1, MaxPlayerFps));
+    command->add_option("FILE", options.File, "The animation file")->required()->check(NonEmptyFile());
+    command
+        ->add_option("--palette", options.Palette,
+                     "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
+                     "standard VGA palette)")
+        ->check(NonEmptyFile());
+    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
+        ->transform(MenuNumber())
+        ->check(CLI::Range(1, MaxPlayerFps));
     return command;
 }
 

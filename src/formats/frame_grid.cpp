@@ -78,7 +78,7 @@ FrameGrid FillGrid(const FrameGrid& grid, int width, int height) {
 std::string PictureHolds(const FrameGrid& grid, int width, int height) {
     std::string picture = "the " + Size(width, height) + " picture";
     if (grid.XSize < 1 || grid.YSize < 1)
-        return "a frame of " + Size(grid.XSize, grid.YSize) + " has no pixels of " + picture;
+        return "frames of " + Size(grid.XSize, grid.YSize) + " hold no pixels of " + picture;
     FrameGrid filled = FillGrid(grid, width, height);
     std::string spacing =
         grid.XSpacing != 0 || grid.YSpacing != 0 ? " with spacing " + Point(grid.XSpacing, grid.YSpacing) : "";
@@ -97,8 +97,8 @@ std::string GridFitRefusal(const FrameGrid& grid, int width, int height, bool al
     if (!outside) return "";
     const FrameRect& r = *outside;
     return "the frame at column " + std::to_string(r.Column + 1) + ", row " + std::to_string(r.Row + 1) + " (" +
-           Point(r.Left, r.Top) + " to " + Point(r.Right, r.Bottom) + ") reaches past the " + Size(width, height) +
-           " picture; " + PictureHolds(grid, width, height);
+           Point(r.Left, r.Top) + " to " + Point(r.Right, r.Bottom) + ") reaches past the picture; " +
+           PictureHolds(grid, width, height);
 }
 
 }  // namespace formats

@@ -1,4 +1,4 @@
-#include "cli/numbers.h"
+#include "cli/option_values.h"
 
 #include "program/settings/field_editor.h"
 
@@ -42,4 +42,9 @@ CLI::Validator MenuNumber() {
             return std::string();
         },
         "");
+}
+
+CLI::Validator NonEmptyFile() {
+    return CLI::Validator(
+        [](std::string& text) { return text.empty() ? std::string("an empty file name") : std::string(); }, "");
 }

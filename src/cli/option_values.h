@@ -1,5 +1,6 @@
-// Numbers on the command line, read as the menu reads them: decimal, or
-// hexadecimal after "$", with an optional sign.
+// What every subcommand's options share: numbers read as the menu reads
+// them (decimal, or hexadecimal after "$", with an optional sign), and file
+// names that must name something.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -16,3 +17,6 @@ bool ReadSettingNumber(const std::string& text, int32_t low, int32_t high, uint3
 // 16-bit range) and handed on in decimal, so "$10" is 16; checks of range
 // come after it.
 CLI::Validator MenuNumber();
+
+// For a file option: an empty name is a usage error, not "no file".
+CLI::Validator NonEmptyFile();
