@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TERM_PROGRAM", "WezTerm", 1);
     AttachPty(TextTerminal);
-    PowerOn();
+    TerminalPowerOn();
     StartTextKit();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

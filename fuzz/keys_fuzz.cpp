@@ -9,7 +9,7 @@
 
 #include "fuzz_support.h"
 #include "frontends/cp437.h"
-#include "frontends/terminal/keys.h"
+#include "frontends/terminal/terminal_keys.h"
 
 namespace {
 

@@ -2,11 +2,14 @@
 # Installs the Debian packages that are missing, and only those:
 #   scripts/install-deps.sh run    what building and running make_tvr needs (the default)
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
-#                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool
+#                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
+#                                  Pillow
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
   libncurses-dev libchafa-dev libglib2.0-dev libspng-dev libcli11-dev nlohmann-json3-dev
+  # make_tvr preview: GIF through giflib, WebP through libwebp's animation encoder
+  libgif-dev libwebp-dev
   # terminfo entries of the common terminals (foot, alacritty, kitty, ...)
   ncurses-term
   # make_tvr --window: SDL2, zlib for gzip'd console fonts, and console-data
@@ -21,6 +24,8 @@ test_packages=(
   # the window's tests: a virtual X server, keys typed through it, Xlib for
   # a close, a window manager to grant full screen
   xvfb xdotool libx11-dev openbox
+  # the preview's tests read its GIF and WebP back with a decoder of their own
+  python3-pil
   # a common imaging tool's indexed PNG (its own palette order), read by colour
   imagemagick
 )

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
-# The layers first: it takes a second and says where a cycle crept in.
+# The layers first: it takes a second and names any include against them.
 ./scripts/check-layers.sh
 jobs=$(nproc)
 ./scripts/build.sh build

@@ -25,9 +25,8 @@ std::string PictureNamed(const std::string& path, std::span<const uint8_t> bytes
     if (kind == formats::PictureKind::Unknown) return "";
     if (kind == formats::PictureKind::Pcx && !formats::CheckPcx(bytes).Ok()) return "";
     const std::string shown = PrintableText(path);
-    return shown + ": a " + (kind == formats::PictureKind::Png ? "PNG" : "PCX") +
-           " picture, not an animation file; make one of it with 'make_tvr convert " + shown +
-           " --frame WxH --grid COLSxROWS'";
+    return shown + ": not an animation file but a " + (kind == formats::PictureKind::Png ? "PNG" : "PCX") +
+           " picture; make one of it with 'make_tvr convert " + shown + " --frame WxH --grid COLSxROWS'";
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr const char* Description =
 
 }  // namespace
 
-CommandLineOutcome RunCommandLine(int argc, char** argv) {
+CommandLineOutcome RunCommandLine(int argc, char** argv, const Displays& displays) {
     CLI::App app{Description, "make_tvr"};
     app.set_version_flag("--version", std::string("make_tvr ") + MakeTvrVersion);
     bool window = false;
@@ -30,10 +30,22 @@ CommandLineOutcome RunCommandLine(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) return {InteractiveRequest::None, app.exit(e)};
+        if (e.get_exit_code() == 0) return {.ExitCode = app.exit(e)};
         std::fputs(UsageErrorText(e, app).c_str(), stderr);
-        return {InteractiveRequest::None, 2};
+        return {.ExitCode = 2};
     }
-    if (app.get_subcommands().empty()) return {window ? InteractiveRequest::Window : InteractiveRequest::Terminal, 0};
-    return {InteractiveRequest::None, RunSubcommand(app, subcommands, window)};
+    bool interactive = app.get_subcommands().empty();
+    Display display = interactive ? (window ? Display::Window : Display::Terminal) : DisplayNeeded(subcommands, window);
+    void (*powerOn)() = PowerOnFor(displays, display);
+    if (display != Display::None && powerOn == nullptr) return {.HandOver = display};
+    if (interactive) {
+        powerOn();
+        return {.RunProgram = true};
+    }
+    return {.ExitCode = RunSubcommand(subcommands, powerOn)};
+}
+
+int NoWindowInThisBuild() {
+    std::fprintf(stderr, "make_tvr: this build has no window of its own (it was built without SDL2)\n");
+    return 1;
 }

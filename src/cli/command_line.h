@@ -1,16 +1,24 @@
 // make_tvr with arguments: the subcommands for build scripts and the
 // interactive program's options.
 #pragma once
-
-// What the command line asks of the interactive program when it is not
-// a subcommand that runs by itself.
-enum class InteractiveRequest { None, Terminal, Window };
+#include "cli/displays.h"
 
 struct CommandLineOutcome {
-    InteractiveRequest Interactive = InteractiveRequest::None;
-    int ExitCode = 0;  // when Interactive is None
+    // The machine is on, with the display asked for: run the interactive
+    // program.
+    bool RunProgram = false;
+    // The display asked for (by the interactive program or view) is not in
+    // this binary: nothing was opened or read, and the same arguments are
+    // for a binary that has it.
+    Display HandOver = Display::None;
+    int ExitCode = 0;  // when neither of the above
 };
 
 // Parses the arguments and runs the subcommand they name. Usage errors give
-// exit code 2, failures 1, --help and --version 0.
-CommandLineOutcome RunCommandLine(int argc, char** argv);
+// exit code 2, failures 1, --help and --version 0. Whether a display is
+// needed, and which, is decided from the arguments alone, before any file
+// is opened.
+CommandLineOutcome RunCommandLine(int argc, char** argv, const Displays& displays);
+
+// A binary built without the window says so: exit code 1.
+int NoWindowInThisBuild();

@@ -3,12 +3,8 @@
 #include <cstdio>
 
 #include "cli/option_values.h"
-#include "frontends/terminal/terminal.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
-#ifdef MAKE_TVR_WINDOW
-#include "frontends/window/window.h"
-#endif
 
 CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     CLI::App* command = app.add_subcommand("view",
@@ -40,22 +36,14 @@ PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette
     return film;
 }
 
-int RunView(const ViewOptions& options, bool window) {
+int RunView(const ViewOptions& options, void (*powerOn)()) {
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
     if (input.Value.File.Frames.empty())
         return CommandFailure(PrintableText(options.File) + ": the file holds no frames to show");
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
     if (!palette) return CommandFailure(palette.Error);
-#ifdef MAKE_TVR_WINDOW
-    if (window)
-        PowerOnWindow();
-    else
-        PowerOn();
-#else
-    if (window) return CommandFailure("this build has no window of its own (it was built without SDL2)");
-    PowerOn();
-#endif
+    powerOn();
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     if (GraphResult() != 0) {

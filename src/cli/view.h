@@ -13,7 +13,9 @@ struct ViewOptions {
 };
 
 CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options);
-int RunView(const ViewOptions& options, bool window);
+// Reads the file and the palette, then powers the machine on with the
+// display the command line chose and plays the animation on it.
+int RunView(const ViewOptions& options, void (*powerOn)());
 
 // The film of a file read by ReadAnimationInput (whose bytes it points
 // into), in the palette's colours.

@@ -31,7 +31,7 @@ CommandRun MakeTvr(std::vector<std::string> arguments) {
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStderr();
-    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data());
+    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data(), Displays{});
     std::string error = testing::internal::GetCapturedStderr();
     return {outcome.ExitCode, error};
 }
@@ -298,10 +298,12 @@ TEST(CommandLineInput, UsageErrorsSayWhatWasMeant) {
         {{"unpack", "sheet.tvr", "-o", "x.png", "--colums", "2"}, 2, {"did you mean '--columns'?", "make_tvr unpack --help"}},
         {{"unpack", "sheet.tvr", "-o", "x.png", "--columns", "$2"}, 0, {}},
         {{"unpack", "sheet.tvr", "-o", "y.png", "--columns", "$0"}, 2, {"--columns"}},
+        {{"preview", "sheet.tvr", "-o", "p.gif", "--background", "$F", "--fps", "$A", "--scale", "$1"}, 0, {}},
+        {{"preview", "sheet.tvr", "-o", ""}, 2, {"an empty file name", "make_tvr preview --help"}},
         {{"convert", "sheet.pcx", "--dither", "-f"}, 2, {"--dither goes with --colors nearest"}},
-        {{"info", "sheet.pcx"}, 1, {"sheet.pcx: a PCX picture, not an animation file", "make_tvr convert sheet.pcx"}},
-        {{"info", "--layout", "none", "sheet.png"}, 1, {"sheet.png: a PNG picture, not an animation file"}},
-        {{"unpack", "sheet.png", "-o", "z.png"}, 1, {"a PNG picture", "make_tvr convert sheet.png --frame WxH"}},
+        {{"info", "sheet.pcx"}, 1, {"sheet.pcx: not an animation file but a PCX picture", "make_tvr convert sheet.pcx"}},
+        {{"info", "--layout", "none", "sheet.png"}, 1, {"sheet.png: not an animation file but a PNG picture"}},
+        {{"unpack", "sheet.png", "-o", "z.png"}, 1, {"but a PNG picture", "make_tvr convert sheet.png --frame WxH"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Described(c.Arguments));

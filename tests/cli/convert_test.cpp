@@ -75,9 +75,10 @@ CommandRun MakeTvr(std::vector<std::string> arguments) {
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStderr();
-    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data());
+    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data(), Displays{});
     std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(outcome.Interactive, InteractiveRequest::None);
+    EXPECT_FALSE(outcome.RunProgram);
+    EXPECT_EQ(outcome.HandOver, Display::None);
     return {outcome.ExitCode, error};
 }
 

@@ -108,7 +108,7 @@ TEST(ConvertCli, ExitCodesAndMessages) {
 
     PlainRun help = run.Run({"--help"});
     EXPECT_TRUE(ExitedWith(help.Status, 0));
-    for (const char* word : {"convert", "info", "view", "unpack"})
+    for (const char* word : {"convert", "info", "view", "unpack", "preview"})
         EXPECT_NE(help.Stdout.find(word), std::string::npos) << word << " missing from\n" << help.Stdout;
     PlainRun version = run.Run({"--version"});
     EXPECT_TRUE(ExitedWith(version.Status, 0));

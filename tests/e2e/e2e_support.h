@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pty_terminal.h"
+#include "support/waits.h"
 
 // What the shell had on the screen before the program started.
 inline constexpr const char* ShellLine = "user@host:~/sprites$ run it";
@@ -35,13 +36,6 @@ inline testing::AssertionResult TerminalRestored(PtyTerminal& terminal) {
     return testing::AssertionSuccess();
 }
 
-inline std::string DescribeStatus(const std::optional<int>& status) {
-    if (!status) return "did not end in time";
-    if (WIFEXITED(*status)) return "exit code " + std::to_string(WEXITSTATUS(*status));
-    if (WIFSIGNALED(*status)) return "signal " + std::to_string(WTERMSIG(*status));
-    return "status " + std::to_string(*status);
-}
-
 // Ended by that signal (or, under the sanitizers, reported by their handler).
 inline bool EndedBySignal(const std::optional<int>& status, int signal) {
     if (status && WIFSIGNALED(*status) && WTERMSIG(*status) == signal) return true;
@@ -50,10 +44,6 @@ inline bool EndedBySignal(const std::optional<int>& status, int signal) {
     if (status && WIFEXITED(*status) && WEXITSTATUS(*status) != 0) return true;
 #endif
     return false;
-}
-
-inline bool ExitedWith(const std::optional<int>& status, int code) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

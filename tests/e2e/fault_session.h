@@ -112,5 +112,33 @@ inline std::string RuntimeError(int code) {
 
 inline const std::string OldAnimation = "an animation the user keeps";
 
+// The run of the signal tables: the sample's settings, HERO.tvr there or
+// not, the signal sent in the menu or after three frames of the capture.
+// Checks what every ending keeps (the terminal back, the settings and the
+// animation file as they were, nothing left beside them) and gives the
+// wait status for the caller to judge how it ended.
+inline std::optional<int> SignalInTheMenuOrTheCapture(int signal, bool capture, bool oldFile) {
+    Session run;
+    run.Sample();
+    const std::string settings = run.File("make_tvr.cfg");
+    if (oldFile) WriteFile(run.Path("HERO.tvr"), OldAnimation);
+    run.ToMenu();
+    if (capture) {
+        run.ToCapture(oldFile);
+        run.FrameKeys(3);
+    }
+    run.Terminal->Signal(signal);
+    std::optional<int> status = run.Terminal->WaitExit();
+    EXPECT_TRUE(TerminalRestored(*run.Terminal));
+    EXPECT_EQ(run.File("make_tvr.cfg"), settings);
+    std::vector<std::string> expected = {"HERO.PCX", "make_tvr.cfg"};
+    if (oldFile) {
+        EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
+        expected = {"HERO.PCX", "HERO.tvr", "make_tvr.cfg"};
+    }
+    EXPECT_EQ(DirectoryEntries(run.Dir.Path), expected);
+    return status;
+}
+
 inline constexpr int DosPathNotFoundCode = 3;
 inline constexpr int DosAccessDeniedCode = 5;

@@ -206,29 +206,12 @@ TEST(Faults, SignalsInTheMenuAndDuringTheCapture) {
             for (auto [signal, name] : signals) {
                 SCOPED_TRACE(std::string(name) + (capture ? " during the capture" : " in the menu") +
                              (oldFile ? ", HERO.tvr there" : ""));
-                Session run;
-                run.Sample();
-                const std::string settings = run.File("make_tvr.cfg");
-                if (oldFile) WriteFile(run.Path("HERO.tvr"), OldAnimation);
-                run.ToMenu();
-                if (capture) {
-                    run.ToCapture(oldFile);
-                    run.FrameKeys(3);
-                }
-                run.Terminal->Signal(signal);
-                std::optional<int> status = run.Terminal->WaitExit();
+                std::optional<int> status = SignalInTheMenuOrTheCapture(signal, capture, oldFile);
                 bool orderly = signal == SIGINT || signal == SIGTERM || signal == SIGHUP;
                 if (orderly) {
                     EXPECT_TRUE(ExitedWith(status, 128 + signal)) << DescribeStatus(status);
                 } else {
                     EXPECT_TRUE(EndedBySignal(status, signal)) << DescribeStatus(status);
-                }
-                EXPECT_TRUE(TerminalRestored(*run.Terminal));
-                EXPECT_EQ(run.File("make_tvr.cfg"), settings);
-                if (oldFile) {
-                    EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
-                } else {
-                    EXPECT_FALSE(Exists(run.Path("HERO.tvr")));
                 }
             }
         }
@@ -299,8 +282,7 @@ TEST(Faults, ResizedDuringTheCapture) {
     run.Terminal->Pump(300);
     EXPECT_FALSE(Exists(run.Path("HERO.tvr")));
     run.Terminal->Resize(40, 132);
-    run.Terminal->Pump(300);
-    EXPECT_FALSE(NoticeShown(*run.Terminal));
+    EXPECT_TRUE(run.Terminal->WaitFor([&] { return !NoticeShown(*run.Terminal); }));
     run.Terminal->Resize(25, 80);
     run.FrameKeys(3);
     std::optional<int> status = run.Terminal->WaitExit(20000);

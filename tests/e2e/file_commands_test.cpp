@@ -1,4 +1,4 @@
-// info and unpack as a build script runs them: no terminal, output on
+// info, unpack and preview as a build script runs them: no terminal, output on
 // standard output or in files, one-line errors, exit codes 0, 1 and 2.
 #include <nlohmann/json.hpp>
 
@@ -46,6 +46,23 @@ TEST(FileCommands, UnpackWritesTheSheetAndSettingsSilently) {
     EXPECT_EQ(ReadFile(dir.Path + "/HERO.pcx"), sheet);
 }
 
+// The closing line on standard output, nothing on standard error; with
+// -o - the picture alone on standard output.
+TEST(FileCommands, PreviewOfTheSample) {
+    ScratchDir dir;
+    PlainRun run = MakeTvr(dir, {"preview", SAMPLE_GOLDEN, "-o", dir.Path + "/hero.gif"});
+    ASSERT_TRUE(ExitedWith(run.Status, 0)) << DescribeStatus(run.Status) << run.Stderr;
+    EXPECT_EQ(run.Stderr, "");
+    const std::string gif = ReadFile(dir.Path + "/hero.gif");
+    EXPECT_EQ(gif.substr(0, 6), "GIF89a");
+    EXPECT_EQ(run.Stdout, "make_tvr: wrote " + dir.Path + "/hero.gif: 8 frames of 32x48 pixels at scale 20, " +
+                              std::to_string(gif.size()) + " bytes\n");
+    run = MakeTvr(dir, {"preview", SAMPLE_GOLDEN, "-o", "-", "--format", "gif"});
+    ASSERT_TRUE(ExitedWith(run.Status, 0)) << DescribeStatus(run.Status) << run.Stderr;
+    EXPECT_EQ(run.Stdout, gif);
+    EXPECT_EQ(run.Stderr, "");
+}
+
 TEST(FileCommands, ErrorsAreOneLineWithTheirExitCode) {
     ScratchDir dir;
     WriteFile(dir.Path + "/cut.tvr", ReadFile(SAMPLE_GOLDEN).substr(0, 500));
@@ -62,6 +79,8 @@ TEST(FileCommands, ErrorsAreOneLineWithTheirExitCode) {
         {{"unpack", SAMPLE_GOLDEN}, 2, "--output"},
         {{"unpack", SAMPLE_GOLDEN, "-o", dir.Path + "/x.gif"}, 2, ".pcx or .png"},
         {{"unpack", SAMPLE_GOLDEN, "-o", dir.Path + "/x.png", "--columns", "0"}, 2, "--columns"},
+        {{"preview", SAMPLE_GOLDEN, "-o", dir.Path + "/x.png"}, 2, ".gif or .webp"},
+        {{"preview", dir.Path + "/cut.tvr", "-o", dir.Path + "/x.gif"}, 1, "cut.tvr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.back());
@@ -72,6 +91,7 @@ TEST(FileCommands, ErrorsAreOneLineWithTheirExitCode) {
         EXPECT_EQ(run.Stdout, "");
     }
     EXPECT_FALSE(Exists(dir.Path + "/x.png"));
+    EXPECT_FALSE(Exists(dir.Path + "/x.gif"));
 
     // A name with terminal controls in it is shown, not obeyed.
     PlainRun run = MakeTvr(dir, {"info", dir.Path + "/evil\x1b]0;title\x07.tvr"});

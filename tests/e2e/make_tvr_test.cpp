@@ -70,8 +70,7 @@ TEST(MakeTvr, LeavesTheTerminalAsTheUserHadIt) {
         PtyTerminal again;
         ShowShell(again);
         again.Start({{MAKE_TVR_BINARY}, XtermEnvironment(dir.Path), dir.Path, dir.Path + "/err", ""});
-        ASSERT_TRUE(again.WaitFor([&] { return again.AltScreen(); }));
-        again.Pump(300);
+        ASSERT_TRUE(again.WaitForText(2, "DWX Advanture Making Tool :: Tavrel Maker")) << again.Row(2);
         again.Signal(SIGTERM);
         status = again.WaitExit();
         EXPECT_TRUE(ExitedWith(status, 128 + SIGTERM)) << DescribeStatus(status);

@@ -243,22 +243,8 @@ TEST(NothingLost, EveryFatalSignalInTheMenuAndTheCapture) {
     for (bool capture : {false, true}) {
         for (auto [signal, name] : signals) {
             SCOPED_TRACE(std::string(name) + (capture ? " during the capture" : " in the menu"));
-            Session run;
-            run.Sample();
-            const std::string settings = run.File("make_tvr.cfg");
-            WriteFile(run.Path("HERO.tvr"), OldAnimation);
-            run.ToMenu();
-            if (capture) {
-                run.ToCapture(true);
-                run.FrameKeys(3);
-            }
-            run.Terminal->Signal(signal);
-            std::optional<int> status = run.Terminal->WaitExit();
+            std::optional<int> status = SignalInTheMenuOrTheCapture(signal, capture, true);
             EXPECT_TRUE(EndedBySignal(status, signal)) << DescribeStatus(status);
-            EXPECT_TRUE(TerminalRestored(*run.Terminal));
-            EXPECT_EQ(run.File("make_tvr.cfg"), settings);
-            EXPECT_EQ(run.File("HERO.tvr"), OldAnimation);
-            EXPECT_EQ(DirectoryEntries(run.Dir.Path), Sorted({"HERO.PCX", "HERO.tvr", "make_tvr.cfg"}));
         }
     }
 }

@@ -203,8 +203,8 @@ TEST(Program, ConvertsTheBundledSample) {
     // The picture replaces the text screen: the bar's row is gone.
     ASSERT_TRUE(s.Terminal.WaitFor([&] { return s.Terminal.Row(21).find("CONVERT TAVREL") == std::string::npos; }));
     for (int frame = 0; frame < 8; ++frame) {
+        ASSERT_TRUE(s.Terminal.WaitForText(24, "frame " + std::to_string(frame + 1) + " of 8")) << s.Terminal.Row(24);
         EXPECT_FALSE(Exists(s.Dir.Path + "/HERO.tvr")) << "written only after the last frame";
-        s.Terminal.Pump(50);
         if (frame % 2)
             s.Terminal.Key(VTERM_KEY_UP);
         else

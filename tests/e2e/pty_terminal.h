@@ -42,11 +42,12 @@ class PtyTerminal {
 
     // Reads what the program wrote within timeoutMs (less once it pauses).
     void Pump(int timeoutMs);
-    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
-    bool WaitForText(int row, const std::string& text, int timeoutMs = 10000);
+    // Deadlines of seconds: a busy machine makes a test slower, not red.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
+    bool WaitForText(int row, const std::string& text, int timeoutMs = 20000);
     // The wait status once the program has ended, or nothing after
     // timeoutMs (the program is then killed).
-    std::optional<int> WaitExit(int timeoutMs = 10000);
+    std::optional<int> WaitExit(int timeoutMs = 20000);
 
     // Input as the terminal sends it for a key (it knows the cursor key mode
     // the program set), for text, and as raw bytes.

@@ -143,7 +143,7 @@ void MemoryFault() {
 }  // namespace
 
 int main() {
-    PowerOn();
+    TerminalPowerOn();
     SetExitProcedure(NoteExit);
     DrawPage();
     ShowKeys();

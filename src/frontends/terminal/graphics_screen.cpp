@@ -123,16 +123,9 @@ ChafaCanvas* NewCanvas(int columns, int rows, ChafaPixelMode pixelMode, ChafaCan
 }
 
 void PresentGraphics() {
-    GraphicsFocus focus = LastOutline();
-    bool sameFocus = focus.Valid == Screen.Focus.Valid && focus.X1 == Screen.Focus.X1 && focus.Y1 == Screen.Focus.Y1 &&
-                     focus.X2 == Screen.Focus.X2 && focus.Y2 == Screen.Focus.Y2;
-    if (Screen.GraphicsValid && Vga.ChangeCount == Screen.GraphicsChange && sameFocus &&
-        StatusTextChanges() == Screen.StatusChange)
-        return;
-    Screen.GraphicsValid = true;
-    Screen.GraphicsChange = Vga.ChangeCount;
-    Screen.StatusChange = StatusTextChanges();
-    Screen.Focus = focus;
+    bool graphicsChanged = TakeGraphicsChange(Screen.Changes);
+    bool statusChanged = TakeStatusChange(Screen.Changes);
+    if (!graphicsChanged && !statusChanged) return;
     int rows = LINES - 1;  // the last line tells what is shown
     // What one view left on the terminal is not the other's to build on.
     if (Screen.Protocol != PixelProtocol::None && DrawPixels(rows)) {

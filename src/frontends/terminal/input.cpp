@@ -10,27 +10,22 @@
 #include <algorithm>
 #include <ctime>
 
-#include "keys.h"
+#include "terminal_keys.h"
 #include "pc/machine/frontend.h"
-#include "pc/machine/bios.h"
-#include "pc/runtime/console.h"
 #include "pc/runtime/runtime.h"
 #include "session.h"
 #include "terminal_internal.h"
 
 namespace {
 
-// Keys beyond this many wait in the operating system's input buffer.
-constexpr size_t QueueLimit = 4096;
-
 void Push(const PcKeyEvent* events, int count) {
-    for (int i = 0; i < count; ++i) Terminal.Queue.push_back(events[i]);
+    for (int i = 0; i < count; ++i) QueueKey(Terminal.Keys, events[i]);
 }
 
 // Moves what the terminal library has into the queue.
 void TakeInput() {
     Terminal.LibraryMayHoldInput = true;
-    while (Terminal.Queue.size() < QueueLimit) {
+    while (KeyQueueHasRoom(Terminal.Keys)) {
         wint_t value = 0;
         int result = wget_wch(stdscr, &value);
         if (result == ERR) {
@@ -52,35 +47,18 @@ void TakeInput() {
     }
 }
 
-// Hands queued keys to the BIOS while its buffer has room. While the
-// terminal is too small to show the screen, keys wait.
-bool DeliverKeys() {
-    // Ctrl-C stops at once, whatever waits before it: the keys ahead of it
-    // would only be thrown away with the buffer.
-    for (const PcKeyEvent& event : Terminal.Queue)
-        if (event.Type == PcKeyEvent::Break) ConsoleBreak();
-    if (!ScreenLargeEnough()) return false;
-    bool delivered = false;
-    while (!Terminal.Queue.empty() && !BiosKeyBufferFull()) {
-        PcKeyEvent event = Terminal.Queue.front();
-        Terminal.Queue.pop_front();
-        BiosPushKey(event.Character, event.ScanCode);
-        delivered = true;
-    }
-    return delivered;
-}
-
 bool TakeAndDeliver() {
     TakeSignals();
     TakeInput();
-    return DeliverKeys();
+    // While the terminal is too small to show the screen, keys wait.
+    return DeliverQueuedKeys(Terminal.Keys, ScreenLargeEnough());
 }
 
 // Sleeps until the terminal or a signal has something, or the deadline (a
 // deadline that has passed only looks). Gives whether there is something.
 bool Sleep(int64_t deadline) {
     pollfd fds[2] = {{Terminal.WakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    nfds_t count = Terminal.Queue.size() < QueueLimit ? 2 : 1;
+    nfds_t count = KeyQueueHasRoom(Terminal.Keys) ? 2 : 1;
     timespec timeout{};
     timespec* wait = nullptr;
     if (deadline != NoDeadline) {
@@ -146,7 +124,7 @@ namespace {
 constexpr int64_t FramesPerWake = 5;
 
 bool MayPassWithoutSleep(int64_t deadline, int64_t now) {
-    if (!Terminal.Queue.empty() || deadline - now >= FramesPerWake * RetracePeriodNs) return false;
+    if (!KeyQueueEmpty(Terminal.Keys) || deadline - now >= FramesPerWake * RetracePeriodNs) return false;
     return deadline - now <= RetraceLengthNs || (deadline / RetracePeriodNs) % FramesPerWake != 0;
 }
 
@@ -176,7 +154,7 @@ void TerminalWait(int64_t deadline) {
         Terminal.PresentOwed = false;
         PresentNow();
     }
-    if ((!Terminal.Queue.empty() || Terminal.LibraryMayHoldInput) && TakeAndDeliver()) return;
+    if ((!KeyQueueEmpty(Terminal.Keys) || Terminal.LibraryMayHoldInput) && TakeAndDeliver()) return;
     // A look just after a wait that found nothing (the key test after each
     // retrace of the title screen) would find what the next wait finds.
     constexpr int64_t FreshNs = 1000000;

@@ -12,9 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "frontends/change_tracker.h"
 #include "pc/graphics/graphics.h"
 #include "pc/machine/text_memory.h"
-#include "view.h"
+#include "graphics_viewport.h"
 
 enum class ColorDepth { None, Eight, Sixteen };
 enum class PixelProtocol { None, Kitty, Iterm, Sixel };
@@ -29,12 +30,6 @@ struct CellLook {
     attr_t Attributes;
     short Pair;
     bool Blank;  // the character cannot be seen: draw a blank
-};
-
-struct CursorState {
-    bool Visible;
-    int Row, Column;
-    bool operator==(const CursorState&) const = default;
 };
 
 // The 16 colours of the graphics screen as they show now.
@@ -82,18 +77,11 @@ struct ScreenState {
     Glyph Glyphs[256];
     CellLook Looks[256];
     Showing Shown = Showing::Nothing;
-    uint8_t Shadow[TextMemorySize];
-    bool ShadowValid = false;
-    CursorState Cursor{};
-    bool CursorKnown = false;
+    ChangeTracker Changes;  // what of the text page or the graphics screen is on the terminal
     int CursorMode = -1;  // as last given to curs_set
     // Graphics.
     PixelProtocol Protocol = PixelProtocol::None;
     ChafaTermInfo* TermInfo = nullptr;
-    bool GraphicsValid = false;
-    uint32_t GraphicsChange = 0;
-    uint32_t StatusChange = 0;
-    GraphicsFocus Focus{};
     std::string StatusLine;  // as drawn last
     bool ImagesShown = false;
     bool SymbolsByLibraryOnly = false;  // for comparing the two ways of drawing

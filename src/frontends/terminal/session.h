@@ -4,16 +4,16 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
-#include "keys.h"
+#include "frontends/key_queue.h"
+#include "terminal_keys.h"
 
 struct TerminalSession {
     bool Active = false;
     int WakeRead = -1;  // the self-pipe signal handlers write to
     int WakeWrite = -1;
-    std::deque<PcKeyEvent> Queue;  // keys taken from the terminal, not yet in the BIOS buffer
+    KeyQueue Keys;  // taken from the terminal, not yet in the BIOS buffer
     KeyDecoder Decoder;
     // Whether the terminal library may hold input it has read but not yet
     // handed out: until a take has found it empty.

@@ -162,7 +162,7 @@ void TerminalRestore() {
 
 }  // namespace
 
-void PowerOn() {
+void TerminalPowerOn() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
         Refuse("standard input and output must be a terminal (make_tvr runs full screen)");
     SetCharacterLocale();

@@ -4,6 +4,6 @@
 // Sets the terminal up, attaches the terminal front end and brings the
 // machine to its start state. Ends the process with a clear message (exit
 // code ExitUnusableTerminal) when there is no terminal it can drive.
-void PowerOn();
+void TerminalPowerOn();
 
 inline constexpr int ExitUnusableTerminal = 1;

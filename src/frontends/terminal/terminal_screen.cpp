@@ -182,9 +182,7 @@ void PresentScreen() {
         werase(stdscr);
         clearok(curscr, TRUE);
         Screen.Shown = wanted;
-        Screen.ShadowValid = false;
-        Screen.CursorKnown = false;
-        Screen.GraphicsValid = false;
+        ForgetShown(Screen.Changes);
         Screen.Symbols.Valid = false;
         Screen.Symbols.ViewShown = false;
         Screen.Images.Valid = false;
@@ -197,7 +195,7 @@ void PresentScreen() {
 
 void DrawSymbolsByLibraryOnly(bool libraryOnly) {
     Screen.SymbolsByLibraryOnly = libraryOnly;
-    Screen.GraphicsValid = false;
+    Screen.Changes.GraphicsValid = false;
     Screen.Symbols.Valid = false;
 }
 

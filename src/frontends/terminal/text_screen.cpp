@@ -1,7 +1,5 @@
 // The text page: only the cells that changed since the last present, and
 // the hardware cursor as the BIOS has it.
-#include <cstring>
-
 #include "pc/machine/bios.h"
 #include "screen_internal.h"
 
@@ -28,31 +26,17 @@ void MarkFarCorner() {
 }  // namespace
 
 void PresentText() {
-    bool changed = false;
-    if (!Screen.ShadowValid) MarkFarCorner();
-    constexpr int RowBytes = TextColumns * 2;
-    for (int row = 0; row < TextRows; ++row) {
-        // Most rows are as they were: one comparison passes each of them.
-        const int first = row * RowBytes;
-        if (Screen.ShadowValid && std::memcmp(Screen.Shadow + first, TextMemory + first, RowBytes) == 0) continue;
-        for (int i = row * TextColumns; i < (row + 1) * TextColumns; ++i) {
-            if (Screen.ShadowValid && Screen.Shadow[i * 2] == TextMemory[i * 2] &&
-                Screen.Shadow[i * 2 + 1] == TextMemory[i * 2 + 1])
-                continue;
-            DrawTextCell(i);
-            changed = true;
-        }
-        std::memcpy(Screen.Shadow + first, TextMemory + first, RowBytes);
-    }
-    Screen.ShadowValid = true;
+    if (!Screen.Changes.TextValid) MarkFarCorner();
+    bool changed = TakeTextChanges(Screen.Changes, DrawTextCell);
 
-    CursorState cursor{BiosCursorVisible() && Bios.CursorRow < TextRows && Bios.CursorColumn < TextColumns,
-                       Bios.CursorRow, Bios.CursorColumn};
-    if (!cursor.Visible) cursor.Row = cursor.Column = 0;
-    if (!Screen.CursorKnown || !(cursor == Screen.Cursor)) changed = true;
+    CursorShown cursor;
+    cursor.Visible = BiosCursorVisible() && Bios.CursorRow < TextRows && Bios.CursorColumn < TextColumns;
+    if (cursor.Visible) {
+        cursor.Row = Bios.CursorRow;
+        cursor.Column = Bios.CursorColumn;
+    }
+    if (TakeCursorChange(Screen.Changes, cursor)) changed = true;
     if (!changed) return;
-    Screen.Cursor = cursor;
-    Screen.CursorKnown = true;
     // A hidden cursor may stay wherever the update left it: no movement
     // is sent for it.
     leaveok(stdscr, cursor.Visible ? FALSE : TRUE);

@@ -2,7 +2,7 @@
 // followed over the screen keeps its modest zoom.
 #include <gtest/gtest.h>
 
-#include "frontends/terminal/view.h"
+#include "frontends/terminal/graphics_viewport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "frontends/cp437.h"
-#include "frontends/terminal/keys.h"
+#include "frontends/terminal/terminal_keys.h"
 
 namespace {
 

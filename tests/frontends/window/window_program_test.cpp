@@ -7,9 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "support/screen_grid.h"
+#include "support/waits.h"
 #include "x_client.h"
 
 extern char** environ;
@@ -28,24 +27,6 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-void Pause(int ms) {
-    timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
-}
-
-// The output of a shell command, trailing white space dropped.
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    return text;
 }
 
 struct WindowProgram {
@@ -91,23 +72,25 @@ struct WindowProgram {
     }
 
     std::optional<int> WaitExit(int ms) {
-        for (int waited = 0; waited <= ms; waited += 10) {
-            int status = 0;
-            if (waitpid(Pid, &status, WNOHANG) == Pid) {
-                Pid = -1;
-                return status;
-            }
-            Pause(10);
-        }
-        return std::nullopt;
+        std::optional<int> status = WaitForExit(Pid, ms);
+        if (status) Pid = -1;
+        return status;
     }
 
     // The program's window once it is shown, focused for the keys to come.
     std::string Window() {
         std::string id =
-            Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' 2>/dev/null | head -n 1");
-        if (!id.empty()) Output("timeout 10 xdotool windowfocus --sync " + id);
+            CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' 2>/dev/null | head -n 1");
+        if (!id.empty()) CommandOutput("timeout 10 xdotool windowfocus --sync " + id);
         return id;
+    }
+
+    // Whether the window's title (the status text) comes to read text.
+    bool WaitForTitle(const std::string& window, const std::string& text) {
+        return WaitUntil([&] {
+            return CommandOutput("timeout 10 xdotool getwindowname " + window + " 2>/dev/null").find(text) !=
+                   std::string::npos;
+        });
     }
 
     std::string Stderr() const { return ReadText(StderrPath); }
@@ -120,18 +103,7 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-std::string Describe(const std::optional<int>& status) {
-    if (!status) return "did not end in time";
-    if (WIFEXITED(*status)) return "exit code " + std::to_string(WEXITSTATUS(*status));
-    if (WIFSIGNALED(*status)) return "signal " + std::to_string(WTERMSIG(*status));
-    return "status " + std::to_string(*status);
-}
-
-bool ExitedWith(const std::optional<int>& status, int code) {
-    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
-}
-
-void Type(const std::string& keys) { Output("xdotool key --delay 15 " + keys); }
+void Type(const std::string& keys) { CommandOutput("xdotool key --delay 15 " + keys); }
 
 std::string Repeat(const std::string& key, int count) {
     std::string keys;
@@ -155,11 +127,11 @@ TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
     // item; each of the eight frames takes a key.
     Type("x");
     Type(Repeat("Down", 16) + "Return");
-    Pause(300);
+    ASSERT_TRUE(program.WaitForTitle(window, "frame 1 of 8")) << program.Stderr();
     EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr")) << "written only after the last frame";
     Type(Repeat("space", 8));
     std::optional<int> status = program.WaitExit(30000);
-    EXPECT_TRUE(ExitedWith(status, 0)) << Describe(status) << "\n" << program.Stderr();
+    EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << "\n" << program.Stderr();
     EXPECT_EQ(program.File("HERO.tvr"), ReadText(SAMPLE_GOLDEN));
     EXPECT_EQ(program.Stderr(), "");
     // The line the terminal prints too.
@@ -171,31 +143,22 @@ TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
 TEST_F(WindowProgramTest, CtrlCAndClosingTheWindowStopAtOnce) {
     for (bool close : {false, true}) {
         SCOPED_TRACE(close ? "the window closed" : "Ctrl-C");
-        struct stat before;
-        ASSERT_EQ(stat("make_tvr.cfg", &before), 0);
-        Pause(20);  // so that the settings' rewrite shows in their time stamp
         WindowProgram program(Scratch.Path);
         program.Start();
         std::string window = program.Window();
         ASSERT_FALSE(window.empty()) << "no window appeared; " << program.Stderr();
         Type("x");
         Type(Repeat("Down", 16) + "Return");
-        // The settings are saved as the conversion starts: the frames are next.
-        for (int waited = 0; waited < 10000; waited += 20) {
-            struct stat now;
-            if (stat("make_tvr.cfg", &now) == 0 &&
-                (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec))
-                break;
-            Pause(20);
-        }
+        // The frames are taken one by one: stopped on the second.
+        ASSERT_TRUE(program.WaitForTitle(window, "frame 1 of 8")) << program.Stderr();
         Type("space");
-        Pause(200);
+        ASSERT_TRUE(program.WaitForTitle(window, "frame 2 of 8")) << program.Stderr();
         if (close)
             ASSERT_TRUE(AskWindowToClose(std::stoul(window)));
         else
             Type("ctrl+c");
         std::optional<int> status = program.WaitExit(10000);
-        EXPECT_TRUE(ExitedWith(status, 255)) << Describe(status) << "\n" << program.Stderr();
+        EXPECT_TRUE(ExitedWith(status, 255)) << DescribeStatus(status) << "\n" << program.Stderr();
         EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
         EXPECT_EQ(program.Stderr(), "^C\n");
     }
@@ -205,7 +168,7 @@ TEST_F(WindowProgramTest, WithoutADisplaySaysSoAndEndsWithCode1) {
     WindowProgram program(Scratch.Path);
     program.Start(false);
     std::optional<int> status = program.WaitExit(10000);
-    EXPECT_TRUE(ExitedWith(status, 1)) << Describe(status);
+    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
     EXPECT_EQ(program.Stderr().rfind("make_tvr: --window needs a display", 0), 0u) << program.Stderr();
     EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
 }

@@ -9,21 +9,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/waits.h"
 #include "x_client.h"
 
 namespace {
-
-void Sleep(int ms) {
-    timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
-}
 
 struct ViewInWindow {
     pid_t Pid = -1;
@@ -50,15 +45,9 @@ struct ViewInWindow {
         std::remove(StderrPath.c_str());
     }
     std::optional<int> WaitExit(int ms) {
-        for (int waited = 0; waited <= ms; waited += 10) {
-            int status = 0;
-            if (waitpid(Pid, &status, WNOHANG) == Pid) {
-                Pid = -1;
-                return status;
-            }
-            Sleep(10);
-        }
-        return std::nullopt;
+        std::optional<int> status = WaitForExit(Pid, ms);
+        if (status) Pid = -1;
+        return status;
     }
     std::string Stderr() const {
         std::ifstream in(StderrPath);
@@ -72,19 +61,14 @@ TEST(WindowView, ShowsTheFramesAndEndsOnQ) {
     ViewInWindow view;
     ASSERT_GT(view.Pid, 0);
     unsigned long window = 0;
-    for (int waited = 0; waited < 20000 && window == 0; waited += 50) {
-        window = FindWindowNamed("make_tvr");
-        if (window == 0) Sleep(50);
-    }
+    WaitUntil([&] { return (window = FindWindowNamed("make_tvr")) != 0; });
     ASSERT_NE(window, 0u) << "no window appeared; " << view.Stderr();
     // The sample's sky is colour 1: blue in the standard VGA palette.
-    bool blue = false;
-    for (int tries = 0; tries < 200 && !blue; ++tries) {
+    bool blue = WaitUntil([&] {
         int width = 0, height = 0;
         std::vector<uint32_t> pixels = GrabWindow(window, width, height);
-        blue = std::count(pixels.begin(), pixels.end(), 0x0000AAu) > 0;
-        if (!blue) Sleep(50);
-    }
+        return std::count(pixels.begin(), pixels.end(), 0x0000AAu) > 0;
+    });
     EXPECT_TRUE(blue) << "no frame in the window";
     std::string id = std::to_string(window);
     ASSERT_EQ(std::system(("timeout 10 xdotool windowfocus --sync " + id + " key q > /dev/null 2>&1").c_str()), 0);

@@ -89,3 +89,19 @@ bool ResizeWindow(unsigned long window, int width, int height) {
     XCloseDisplay(display);
     return true;
 }
+
+bool WindowManagerRunning() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* value = nullptr;
+    bool running = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                      &type, &format, &count, &after, &value) == Success &&
+                   count == 1;
+    if (value) XFree(value);
+    XCloseDisplay(display);
+    return running;
+}

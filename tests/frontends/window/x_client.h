@@ -19,3 +19,7 @@ std::vector<uint32_t> GrabWindow(unsigned long window, int& width, int& height);
 // Resizes the window, as a user dragging its border does; its top left
 // corner goes to the screen's, so that all of it can be grabbed.
 bool ResizeWindow(unsigned long window, int width, int height);
+
+// Whether a window manager runs on the X server (it has named its check
+// window on the root, _NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRunning();

@@ -1,4 +1,4 @@
-#include "keys.h"
+#include "terminal_keys.h"
 
 #define NCURSES_NOMACROS
 #include <curses.h>

@@ -1,4 +1,4 @@
-#include "view.h"
+#include "graphics_viewport.h"
 
 #include <algorithm>
 #include <cmath>

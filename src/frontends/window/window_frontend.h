@@ -8,7 +8,7 @@
 // Attaches the window front end and brings the machine to its start state.
 // Ends the process with a clear message and exit code 1 when there is no
 // display or no console font.
-void PowerOnWindow();
+void WindowPowerOn();
 
 // --- For tests ---------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "frontends/terminal/view.h"
+#include "frontends/terminal/graphics_viewport.h"
 
 namespace {
 

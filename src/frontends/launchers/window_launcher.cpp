@@ -1,6 +1,0 @@
-// PowerOnWindow in a binary without the window front end. Its own object
-// file: a binary that links the real window front end first never pulls it in.
-#include "frontends/launchers/sibling.h"
-#include "frontends/window/window.h"
-
-void PowerOnWindow() { RunSibling("make_tvr-window"); }

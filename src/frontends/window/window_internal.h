@@ -1,0 +1,71 @@
+// Shared by the parts of the window front end: its one window and what it
+// last showed. Only this folder includes it.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/change_tracker.h"
+#include "frontends/key_queue.h"
+#include "psf_font.h"
+#include "window_render.h"
+
+// A rectangle of the PC's screen, in its pixels; empty when Width is 0.
+struct Area {
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+    void Add(int left, int top, int width, int height);
+};
+
+struct WindowState {
+    bool Active = false;
+    SDL_Window* Window = nullptr;
+    PcFont Font{};
+    bool FontLoaded = false;
+    KeyQueue Keys;          // taken from SDL, not yet in the BIOS buffer
+    bool DropText = false;  // the key just pressed was given as a key; its text is not
+    bool Redraw = false;    // the whole window needs drawing (new, resized, uncovered)
+    ChangeTracker Changes;  // what the pixels below hold of the machine
+    bool TextBlinkOn = false;   // the blink phase they were drawn in
+    bool TextHasBlink = false;  // whether any of their cells blinks
+    CursorLook Cursor{};        // the cursor as drawn in them
+    // The PC's screen as last drawn, and a scratch frame for the graphics.
+    std::vector<uint32_t> Pixels = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
+    std::vector<uint32_t> Next = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
+    SDL_Rect Placed{};  // where the screen lies in the window
+    int Scale = 0;      // its whole-number scale, 0 when shrunk to fit
+    int Presents = 0;
+};
+extern WindowState State;
+
+int64_t WindowNow();
+// The height of the screen the machine shows: 400 in text, 480 in graphics.
+int ScreenHeightShown();
+
+// window_placement.cpp. Where the screen goes in a window of width x
+// height: the largest whole scale that fits, centred; a window smaller than
+// the screen gets it shrunk with its aspect kept (scale 0).
+SDL_Rect Placement(int width, int height, int screenHeight, int& scale);
+
+// window_changes.cpp. Brings the drawn screen (State.Pixels) up to the
+// machine; gives the area that changed. A new mode asks for a redraw.
+Area TakeMachineState();
+// The status text as the window's title, when it changed.
+void ShowStatusInTitle();
+// Something on the screen blinks: the wait wakes at the blink edges.
+bool Blinking();
+
+// window_blit.cpp. Sends the area that changed to the window, or
+// everything when State.Redraw asks for it.
+void Show(const Area& area);
+
+// window_events.cpp. Handles one SDL event: a key into the queue, a close,
+// a resize. Takes what SDL has while the queue has room, then hands keys to
+// the BIOS; gives whether any went.
+void Handle(const SDL_Event& event);
+bool TakeEvents();
+
+// window_wait.cpp. The front end's Present and Wait.
+void WindowPresent();
+void WindowWait(int64_t deadline);
