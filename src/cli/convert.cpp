@@ -235,7 +235,7 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("--grid", o.Grid,
                      "X NUMBER x Y NUMBER: frame columns and rows; fill: as many whole frames as fit from the origin")
         ->check(GridValidator())
-        ->type_name("COLSxROWS");
+        ->type_name("COLSxROWS|fill");
     command->add_option("--position", o.Position, "X COORD,Y COORD: where the engine places the animation")
         ->check(PairValidator(",", "X,Y"))
         ->type_name("X,Y");
@@ -259,8 +259,9 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->type_name("FILE");
     command
         ->add_option("--colors", o.Colors,
-                     "exact: every colour a palette colour (default); index: an indexed PNG's entries 0-15 are the "
-                     "colour numbers; nearest: the nearest palette colour")
+                     "How a PNG's colours become colour numbers. exact: each must be a palette colour (the default, "
+                     "but an indexed PNG in colours of its own is read by index, with a note); index: an indexed "
+                     "PNG's entries 0-15 are the numbers; nearest: the nearest palette colour (redmean distance)")
         ->check(CLI::IsMember({"exact", "index", "nearest"}))
         ->type_name("RULE");
     command->add_flag("--dither", o.Dither, "With --colors nearest: Floyd-Steinberg error diffusion");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/option_values.h"
+#include "formats/frame_grid.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "pc/runtime/host_files.h"
@@ -143,6 +144,10 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
         out.Notes.push_back("the grid " + std::to_string(out.Columns) + "x" + std::to_string(out.Rows) + " holds " +
                             std::to_string(out.Columns * out.Rows) + " frames, the file " + std::to_string(count) +
                             ": converting the sheet back takes the empty cells too");
+    // The capture's own limits, which the settings are converted under.
+    const std::string beyond =
+        formats::GridLimitRefusal({0, 0, cellWidth, cellHeight, out.Columns, out.Rows, 0, 0});
+    if (forConfig && !beyond.empty()) out.Notes.push_back("the settings cannot convert the sheet back: " + beyond);
     bool unequal = std::any_of(frames.begin(), frames.end(), [&](const formats::AnimationFrame& f) {
         return f.Width != cellWidth || f.Height != cellHeight;
     });
