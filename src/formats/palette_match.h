@@ -34,6 +34,9 @@ public:
 private:
     Palette16 palette_;
     std::unordered_map<uint32_t, PaletteMatch> known_;
+    // The colour asked last: neighbouring pixels of a sheet mostly share one.
+    uint32_t lastKey_ = 0xFFFFFFFFu;
+    PaletteMatch last_;
 };
 
 }  // namespace formats
