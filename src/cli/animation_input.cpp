@@ -4,19 +4,15 @@
 #include <span>
 #include <string>
 
-#include "formats/frame_grid.h"
 #include "formats/pcx_image.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
+#include "program/conversion/frame_capture.h"
+
+static_assert(formats::MaxAnimationFrames == FrameTableSlots, "a file holds as many frames as the program takes");
 
 namespace {
-
-// Room for the largest file of the format: a thousand frames of a block of
-// 65535 bytes with their position words, and the header.
-constexpr size_t MaxAnimationBytes =
-    formats::AnimationHeaderBytes +
-    formats::MaxFrames * (formats::PositionWordBytes + formats::MaxImageBlockBytes);
 
 // A sheet named where an animation file belongs, said as such: a PNG by its
 // signature, a PCX when no layout reads the file and its header is one.
@@ -35,7 +31,7 @@ formats::Result<AnimationInput> ReadAnimationInput(const std::string& path,
                                                    std::optional<formats::AnimationLayout> layout) {
     using R = formats::Result<AnimationInput>;
     AnimationInput input;
-    if (int error = ReadHostFile(path, input.Bytes, MaxAnimationBytes); error != 0)
+    if (int error = ReadHostFile(path, input.Bytes, formats::MaxAnimationFileBytes); error != 0)
         return R::Failure(PrintableText(path) + ": cannot read it: " + HostErrorText(error));
     if (formats::LooksLikePng(input.Bytes)) return R::Failure(PictureNamed(path, input.Bytes));
     if (layout) {

@@ -7,6 +7,7 @@
 #include "program/conversion/frame_capture.h"
 #include "program/conversion/pcx_loader.h"
 #include "program/conversion/png_loader.h"
+#include "program/program_reset.h"
 #include "formats/frame_grid.h"
 #include "formats/pcx_image.h"
 #include "formats/sheet.h"
@@ -14,7 +15,6 @@
 #include "pc/graphics/graphics.h"
 #include "pc/machine/vga.h"
 #include "pc/runtime/runtime.h"
-#include "program/textui/screen.h"
 
 namespace {
 
@@ -46,15 +46,6 @@ std::string EngineStopReason(int code) {
     if (!detail.empty()) return detail;
     if (code == HeapOverflow) return "out of memory";
     return "the conversion stopped with code " + std::to_string(code);
-}
-
-void ResetEngine() {
-    HeadlessPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetPcxLoader();
-    ResetFrameCapture();
-    ResetAnimationFile();
 }
 
 }  // namespace
@@ -109,7 +100,8 @@ formats::Result<ConvertedSheet> ConvertSheet(const ConversionSettingsRecord& req
     }
     if (!problem.empty()) return R::Failure(problem);
 
-    ResetEngine();
+    HeadlessPowerOn();
+    ResetProgram();
     ConversionSettings = settings;
     R result;
     try {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/option_values.h"
+#include "cli/outputs.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
 
@@ -10,7 +11,7 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     CLI::App* command = app.add_subcommand("view",
                                            "Play an animation file in the terminal (or with --window in a window): "
                                            "space pauses, Left/Right step, Home/End, q quits");
-    command->add_option("FILE", options.File, "The animation file")->required()->check(NonEmptyFile());
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required()->check(NonEmptyFile());
     command
         ->add_option("--palette", options.Palette,
                      "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
@@ -28,15 +29,15 @@ PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette
     for (const formats::AnimationFrame& frame : input.File.Frames)
         film.Frames.push_back(PlayerFrame{input.Bytes.data() + frame.BlockOffset, frame.BlockSize, frame.Width,
                                           frame.Height, frame.HasPosition, frame.X, frame.Y});
-    for (int i = 0; i < 16; ++i) {
-        film.Colors[i][0] = palette[static_cast<size_t>(i)].R;
-        film.Colors[i][1] = palette[static_cast<size_t>(i)].G;
-        film.Colors[i][2] = palette[static_cast<size_t>(i)].B;
-    }
+    film.Colors = palette;
     return film;
 }
 
 int RunView(const ViewOptions& options, void (*powerOn)()) {
+    const CommandFile files[] = {{"the animation file", options.File, false, 0},
+                                 {"the palette (--palette)", options.Palette, false, 0}};
+    if (!options.Palette.empty())
+        if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
     if (input.Value.File.Frames.empty())

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "formats/animation_file.h"
 
 namespace formats {
 

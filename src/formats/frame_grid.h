@@ -8,10 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "formats/animation_file.h"
+
 namespace formats {
 
-// The capture's table has this many slots; no animation file holds more.
-inline constexpr int MaxFrames = 1000;
+// The capture's table has this many slots (MaxAnimationFrames); no
+// animation file holds more.
+inline constexpr int32_t MaxFrames = static_cast<int32_t>(MaxAnimationFrames);
 
 struct FrameGrid {
     int32_t XStart = 0, YStart = 0;  // the top left pixel of the first frame

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "formats/pcx_image.h"
 #include "pc/graphics/graphics.h"
 #include "pc/machine/vga.h"
 #include "pc/runtime/runtime.h"
@@ -26,12 +25,7 @@ std::string ReadPngSheetFile(const std::string& name, formats::Sheet& sheet) {
 }
 
 void PaintSheet(const formats::Sheet& sheet) {
-    const auto registers = formats::VgaColorRegisters(sheet.Palette);
-    PortOut(DacWriteIndexPort, 0);
-    for (int i = 0; i < 16; ++i) {
-        SetPalette(i, i);
-        for (uint8_t component : registers[static_cast<size_t>(i)]) PortOut(DacDataPort, component);
-    }
+    LoadColorRegisters(sheet.Palette);
     PortOut(SequencerIndexPort, MapMaskIndex);
     const int bytesPerRow = (sheet.Width + 7) / 8;
     for (int plane = 0; plane < PlaneCount; ++plane) {
