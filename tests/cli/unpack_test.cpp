@@ -209,15 +209,15 @@ TEST(Unpack, GridAndSettingsOfTheSheet) {
     EXPECT_EQ(sheet.Value.Settings[25] + sheet.Value.Settings[26], 0);
 }
 
-// More frames than the capture holds unpack to a sheet, but the settings
-// written beside it say they cannot convert it back, in the capture's words.
+// A grid of more cells than the capture holds (1000 frames in rows of
+// three: 3x334) unpacks, but the settings written beside it are said not to
+// convert it back, in the capture's words.
 TEST(Unpack, SettingsBeyondTheCapturesLimitsAreSaidToBe) {
     ScratchDirectory dir;
-    std::vector<Frame> many(1200, Frame{0, 0, Block(8, 1, 5)});
-    formats::Result<UnpackedSheet> sheet = Unpack(EncodeAnimationFile(false, false, 0, 0, many), std::nullopt);
-    ASSERT_TRUE(sheet) << sheet.Error;
-    EXPECT_TRUE(Mentions(sheet.Value, "cannot convert the sheet back: the grid of 80x15 makes 1200 frames"));
     std::vector<Frame> thousand(1000, Frame{0, 0, Block(8, 1, 5)});
+    formats::Result<UnpackedSheet> sheet = Unpack(EncodeAnimationFile(false, false, 0, 0, thousand), 3);
+    ASSERT_TRUE(sheet) << sheet.Error;
+    EXPECT_TRUE(Mentions(sheet.Value, "cannot convert the sheet back: the grid of 3x334 makes 1002 frames"));
     sheet = Unpack(EncodeAnimationFile(false, false, 0, 0, thousand), std::nullopt);
     ASSERT_TRUE(sheet) << sheet.Error;
     EXPECT_TRUE(sheet.Value.Notes.empty());
