@@ -53,6 +53,10 @@ void WindowRestore() {
     WindowRestore();
     const std::string& owed = OwedConsoleText();
     if (!owed.empty()) std::fwrite(owed.data(), 1, owed.size(), stderr);
+    // What was written, as the terminal says it.
+    const std::string& report = OwedOutputText();
+    if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fflush(stdout);
     std::exit(code);
 }
 
