@@ -14,6 +14,10 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
                         "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
                         "standard VGA palette)");
     command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")->check(CLI::Range(1, MaxPlayerFps));
+    command->add_option("--scale", options.Scale,
+                        "Show each pixel NxN (window pixels, or terminal columns and half rows), 1-64 (default: "
+                        "the largest that fits; a scale that does not fit gives that too)")
+        ->check(CLI::Range(1, MaxPlayerScale));
     return command;
 }
 
@@ -45,7 +49,9 @@ int RunView(const ViewOptions& options, void (*powerOn)()) {
         OweConsoleText("make_tvr: the display cannot show the graphics screen\n");
         Halt(1);
     }
-    StartPlayer(FilmOf(input.Value, palette.Value, options.Fps));
+    PlayerFilm film = FilmOf(input.Value, palette.Value, options.Fps);
+    film.Scale = options.Scale;
+    StartPlayer(film);
     PlayAnimation();
     CloseGraph();
     Halt(0);
