@@ -71,7 +71,16 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
                                  : std::min(static_cast<double>(deviceWidth) / width,
                                             static_cast<double>(deviceHeight) / height);
         if (zoom <= whole) return wholeView;
-        return Sized(zoom, deviceWidth, deviceHeight, (x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2);
+        GraphicsView view = Sized(zoom, deviceWidth, deviceHeight, (x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2);
+        if (scale >= 1) {
+            // Pixels enough to cover the whole area, the last ones in part,
+            // so that nothing of it is left as the terminal's own.
+            view.Width = std::min((deviceWidth + scale - 1) / scale, ScreenWidth);
+            view.Height = std::min((deviceHeight + scale - 1) / scale, ScreenHeight);
+            view.Left = std::clamp((x1 + x2 + 1) / 2 - view.Width / 2, 0, ScreenWidth - view.Width);
+            view.Top = std::clamp((y1 + y2 + 1) / 2 - view.Height / 2, 0, ScreenHeight - view.Height);
+        }
+        return view;
     }
     // Room around the frame so its outline reads as an outline.
     int marginX = 4 + width / 4;
