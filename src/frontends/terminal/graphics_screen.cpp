@@ -60,7 +60,8 @@ void FillPixels(const GraphicsView& view, int width, int height, int scaleX, int
 void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
     if (focus.Valid && focus.Fill) {
         // An area shown for itself: what it is and how large.
-        std::string text = " " + ZoomInfo(StatusText(), view.Zoom);
+        std::string text(1, ' ');
+        text += ZoomInfo(StatusText(), view.Zoom);
         text.resize(static_cast<size_t>(COLS), ' ');
         PutText(LINES - 1, 0, text, A_REVERSE);
         return;

@@ -84,7 +84,8 @@ SDL_Rect CopyStrip(SDL_Surface* surface, bool all) {
     const ScreenPlacement& at = State.Placed;
     if (at.Strip.Width == 0) return SDL_Rect{0, 0, 0, 0};
     const double zoom = at.Scale >= 1 ? at.Scale : static_cast<double>(at.Placed.Width) / at.Source.Width;
-    std::string text = " " + ZoomInfo(StatusText(), zoom);
+    std::string text(1, ' ');  // a blank before the words, as the terminal has
+    text += ZoomInfo(StatusText(), zoom);
     text.resize(static_cast<size_t>(at.StripColumns), ' ');
     const int width = at.StripColumns * GlyphWidth;
     if (all || State.StripPixels.size() != static_cast<size_t>(width) * GlyphHeight) {
