@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
 #                                  Pillow
+#   scripts/install-deps.sh pictures  what building needs, and what scripts/readme-pictures.sh
+#                                  runs: Xvfb, xdotool, xterm, ImageMagick
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
@@ -27,10 +29,14 @@ test_packages=(
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
 )
+# the README's pictures: the program on a virtual X server, in its window and
+# in a terminal emulator, typed at and photographed
+picture_packages=(xvfb xdotool xterm imagemagick)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  pictures) packages=("${run_packages[@]}" "${picture_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|pictures]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
