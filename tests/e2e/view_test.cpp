@@ -217,6 +217,8 @@ TEST(View, RefusesWhatItCannotPlayWithoutTouchingTheTerminal) {
         {{"view", dir.Path + "/bad.tvr"}, 1, "offset"},
         {{"view", dir.Path + "/missing.tvr"}, 1, "missing.tvr"},
         {{"view", SAMPLE_GOLDEN, "--fps", "0"}, 2, "--fps"},
+        {{"view", SAMPLE_GOLDEN, "--scale", "0"}, 2, "--scale"},
+        {{"view", SAMPLE_GOLDEN, "--scale", "65"}, 2, "--scale"},
         {{"view", SAMPLE_GOLDEN, "--palette", dir.Path + "/bad.tvr"}, 1, "bad.tvr"},
     };
     for (const Case& c : cases) {
