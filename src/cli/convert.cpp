@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <span>
 #include <vector>
 
 #include "cli/convert_core.h"
+#include "cli/option_kinds.h"
+#include "cli/output_level.h"
+#include "cli/outputs.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -137,13 +141,9 @@ std::string ErrnoWords(int error) {
     return HostErrorText(error);
 }
 
-std::string WriteErrorWords(int error) {
-    if (error == EFBIG) return "the file size limit does not leave room for it";
-    return HostErrorText(error);
-}
-
 // The picture's path with its extension replaced by .tvr.
 std::string BesidePicture(const std::string& picture) {
+    if (picture == "-") return "-";  // read from standard input, written to standard output
     size_t slash = picture.rfind('/');
     size_t start = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = picture.rfind('.');
@@ -159,29 +159,43 @@ std::string DosPath(const std::string& name) {
     return path;
 }
 
-void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
-    std::string why;
-    if (!o.Name.empty()) {
-        // As the menu stores a name: the length and the first characters.
-        s.FileNameLength = static_cast<uint8_t>(o.Name.size());
-        std::memcpy(s.FileNameChars, o.Name.data(), o.Name.size());
-    }
-    if (!o.Origin.empty()) ReadPair(o.Origin, ",", "X,Y", s.XStart, s.YStart, why);
-    if (!o.Frame.empty()) ReadPair(o.Frame, "xX", "WxH", s.XSize, s.YSize, why);
-    if (!o.Grid.empty()) ReadPair(o.Grid, "xX", "COLSxROWS", s.XNumber, s.YNumber, why);
-    if (!o.Position.empty()) ReadPair(o.Position, ",", "X,Y", s.XCoord, s.YCoord, why);
-    if (!o.Header.empty()) {
-        // As the menu sets them: with the file header on, ENABLE HEADER is too.
-        s.EnableAllHeader = o.Header == "all" ? 1 : 0;
-        s.EnableHeader = o.Header == "none" ? 0 : 1;
-    }
-    if (!o.TimeGap.empty()) ReadGap(o.TimeGap, s.TimeGap, why);
-    if (!o.WaitGap.empty()) ReadGap(o.WaitGap, s.WaitGap, why);
+// The separators of an option's pair: "X,Y" is read at its comma, "WxH"
+// at its x.
+const char* PairSeparators(const char* form) { return std::strchr(form, ',') != nullptr ? "," : "xX"; }
+
+// The option's value of a field, empty when the option was not given.
+const std::string& GivenValue(const ConvertOptions& o, const SettingField& field) {
+    static const std::string none;
+    auto given = o.Settings.find(field.Option);
+    return given == o.Settings.end() ? none : given->second;
 }
 
-std::string RecordName(const ConversionSettingsRecord& s) {
-    size_t length = s.FileNameLength > FileNameCapacity ? FileNameCapacity : s.FileNameLength;
-    return std::string(reinterpret_cast<const char*>(s.FileNameChars), length);
+void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
+    std::string why;
+    for (size_t i = 0; i < std::size(SettingFields); ++i) {
+        const SettingField& field = SettingFields[i];
+        const std::string& value = GivenValue(o, field);
+        // An option's first field sets its others too.
+        if (value.empty() || *field.OptionHelp == '\0') continue;
+        switch (field.Type) {
+            case SettingType::Name:
+                StoreFileName(s, value);
+                break;
+            case SettingType::Number:
+                ReadPair(value, PairSeparators(field.OptionForm), field.OptionForm, s.*field.Word,
+                         s.*SettingFields[i + 1].Word, why);
+                break;
+            case SettingType::Switch:
+                // As the menu sets them: with the file header on, ENABLE
+                // HEADER is too.
+                s.*field.Byte = value == "all" ? 1 : 0;
+                s.*SettingFields[i + 1].Byte = value == "none" ? 0 : 1;
+                break;
+            case SettingType::Gap:
+                ReadGap(value, s.*field.Byte, why);
+                break;
+        }
+    }
 }
 
 }  // namespace
@@ -191,37 +205,40 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->footer(
         "The settings start from --config, else make_tvr.cfg in the current directory, else zero; the\n"
         "options override them. Numbers as in the menu: decimal, or hexadecimal after $. The file is\n"
-        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.");
+        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.\n"
+        "\n"
+        "Examples:\n"
+        "  make_tvr convert                          NAME.PCX of make_tvr.cfg to NAME.tvr, as the menu would\n"
+        "  make_tvr convert sheets/hero.png --frame 32x48 --grid 4x2 --header all --position 160,100\n"
+        "  make_tvr convert hero.pcx --config hero.cfg -o anim/hero.tvr -f");
     command
         ->add_option("PICTURE", o.Picture,
                      "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+        ->check(Names(FileKind::Sheet))
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
+        ->check(Names(FileKind::Any))
         ->type_name("FILE");
-    command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
-        ->check(NameValidator())
-        ->type_name("NAME");
-    command->add_option("--origin", o.Origin, "X START,Y START: the top left pixel of the grid")
-        ->check(PairValidator(",", "X,Y"))
-        ->type_name("X,Y");
-    command->add_option("--frame", o.Frame, "X SIZE x Y SIZE: one frame's size in pixels")
-        ->check(PairValidator("xX", "WxH"))
-        ->type_name("WxH");
-    command->add_option("--grid", o.Grid, "X NUMBER x Y NUMBER: frame columns and rows")
-        ->check(PairValidator("xX", "COLSxROWS"))
-        ->type_name("COLSxROWS");
-    command->add_option("--position", o.Position, "X COORD,Y COORD: where the engine places the animation")
-        ->check(PairValidator(",", "X,Y"))
-        ->type_name("X,Y");
-    command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none")
-        ->check(CLI::IsMember({"all", "frames", "none"}))
-        ->type_name("HEADER");
-    command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")
-        ->check(GapValidator())
-        ->type_name("N");
-    command->add_option("--wait-gap", o.WaitGap, "WAIT GAP of the file header (0-255)")
-        ->check(GapValidator())
-        ->type_name("N");
+    // An option for each first field of the table's options.
+    for (const SettingField& field : SettingFields) {
+        if (*field.OptionHelp == '\0') continue;
+        CLI::Option* option = command->add_option(field.Option, o.Settings[field.Option], field.OptionHelp);
+        option->type_name(field.OptionForm);
+        switch (field.Type) {
+            case SettingType::Name:
+                option->check(NameValidator());
+                break;
+            case SettingType::Number:
+                option->check(PairValidator(PairSeparators(field.OptionForm), field.OptionForm));
+                break;
+            case SettingType::Switch:
+                OneOf(option, {"all", "frames", "none"});
+                break;
+            case SettingType::Gap:
+                option->check(GapValidator());
+                break;
+        }
+    }
     command->add_option("--spacing", o.Spacing, "Pixels between neighbouring frames (default 0,0)")
         ->check(SpacingValidator())
         ->type_name("X,Y");
@@ -229,27 +246,68 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("--palette", o.Palette,
                      "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
                      "(default the standard VGA colours)")
+        ->check(Names(FileKind::Sheet))
         ->type_name("FILE");
     command
         ->add_option("-o,--output", o.Output,
                      "The animation file (default the picture's name with .tvr; - for standard output)")
+        ->check(Names(FileKind::Animation))
         ->type_name("FILE");
-    command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
+    command->add_flag("-f,--force", o.Force,
+                      "Replace an existing animation file; write to standard output even when it is a terminal");
     command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");
     return command;
 }
 
 namespace {
 
-int Convert(const ConvertOptions& o) {
+// The settings a conversion used, for --verbose.
+std::string SettingsWords(const ConversionSettingsRecord& s, const ConvertSpacing& spacing) {
+    auto pair = [](int a, const char* separator, int b) { return std::to_string(a) + separator + std::to_string(b); };
+    const char* header = s.EnableAllHeader != 0 ? "all" : s.EnableHeader != 0 ? "frames" : "none";
+    std::string words = "settings: name " + PrintableText(RecordFileName(s)) + ", origin " + pair(s.XStart, ",", s.YStart) +
+                        ", frame " + pair(s.XSize, "x", s.YSize) + ", grid " + pair(s.XNumber, "x", s.YNumber) +
+                        ", position " + pair(s.XCoord, ",", s.YCoord) + ", header " + header;
+    if (s.EnableAllHeader != 0)
+        words += ", time gap " + std::to_string(s.TimeGap) + ", wait gap " + std::to_string(s.WaitGap);
+    return words + ", spacing " + pair(spacing.X, ",", spacing.Y);
+}
+
+int Convert(const ConvertOptions& o, const OutputLevel& level) {
+    const Stopwatch stopwatch;
     // Settings: the file named, else make_tvr.cfg where the program would
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
     std::string configPath = o.Config.empty() ? DosPath(SettingsFileName) : o.Config;
-    if (!o.Config.empty() || HostPathExists(configPath)) {
+    const bool configRead = !o.Config.empty() || HostPathExists(configPath);
+    const std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
+
+    // Nothing is read or taken while an output is one of the inputs or the
+    // other output, or is not ours to write. The settings read may be
+    // saved back over themselves.
+    auto clash = [&](const std::string& picturePath, const std::string& outputPath) {
+        constexpr int SettingsTag = 1;
+        std::vector<CommandFile> files = {{"the picture", picturePath, false, 0},
+                                          {"the animation file (-o)", outputPath, true, 0}};
+        if (configRead) files.push_back({"the settings (--config)", configPath, false, SettingsTag});
+        if (!o.Palette.empty()) files.push_back({"the palette (--palette)", o.Palette, false, 0});
+        if (o.SaveConfig) files.push_back({"the saved settings (--save-config)", savedPath, true, SettingsTag});
+        std::optional<std::string> found = FindClash(files);
+        if (found) std::fprintf(stderr, "make_tvr: %s\n", found->c_str());
+        return found.has_value();
+    };
+    // With the picture named, before the settings are read too.
+    if (!o.Picture.empty() && clash(o.Picture, o.Output.empty() ? BesidePicture(o.Picture) : o.Output)) return 1;
+    if (configRead) {
         std::vector<uint8_t> bytes;
-        int error = ReadHostFile(configPath, bytes, MaxPictureBytes);
+        int error = ReadHostFile(configPath, bytes, SettingsFileSize);
+        if (error == EFBIG)
+            return Fail(configPath, "not a settings file: longer than its " + std::to_string(SettingsFileSize) +
+                                        " bytes");
         if (error != 0) return Fail(configPath, "cannot read the settings: " + ErrnoWords(error));
+        if (!o.Config.empty() && bytes.size() != static_cast<size_t>(SettingsFileSize))
+            return Fail(configPath, "not a settings file: " + std::to_string(bytes.size()) + " bytes, not " +
+                                        std::to_string(SettingsFileSize));
         ApplySettingsImage(bytes, settings);
     }
     ApplyOverrides(o, settings);
@@ -262,7 +320,7 @@ int Convert(const ConvertOptions& o) {
     std::string picturePath = o.Picture;
     std::string outputPath = o.Output;
     if (picturePath.empty()) {
-        std::string name = RecordName(settings);
+        std::string name = RecordFileName(settings);
         if (name.empty()) {
             std::fprintf(stderr,
                          "make_tvr: convert: no picture: name one, or a NAME with --name or in make_tvr.cfg\n"
@@ -274,15 +332,13 @@ int Convert(const ConvertOptions& o) {
     } else if (outputPath.empty()) {
         outputPath = BesidePicture(picturePath);
     }
-    // Standard output, a device or a pipe is written as a stream.
-    const bool toStandardOutput = outputPath == "-";
-    const bool asStream = toStandardOutput || HostPathIsStream(outputPath);
-
-    // Nothing is read or taken while the output is not ours to write.
+    if (clash(picturePath, outputPath)) return 1;
+    if (outputPath != "-" && HostPathIsDanglingLink(outputPath)) return Fail(outputPath, HostErrorText(ELOOP));
+    if (o.SaveConfig && HostPathIsDanglingLink(savedPath)) return Fail(savedPath, HostErrorText(ELOOP));
+    const bool asStream = outputPath == "-" || HostPathIsStream(outputPath);
+    if (asStream && RefuseBinaryToTerminal(outputPath, o.Force, "an animation file")) return 1;
     if (!asStream && !o.Force && HostPathExists(outputPath))
         return Fail(outputPath, "already exists; give -f (--force) to replace it");
-    if (!asStream && SameHostFile(outputPath, picturePath))
-        return Fail(outputPath, "is the picture itself; name another output with -o");
 
     formats::Palette16 palette = formats::StandardVgaPalette;
     if (!o.Palette.empty()) {
@@ -300,25 +356,34 @@ int Convert(const ConvertOptions& o) {
     auto converted = ConvertToBytes(settings, picture, spacing, palette);
     if (!converted) return Fail(picturePath, converted.Error);
 
-    const std::vector<uint8_t>& bytes = converted.Value;
-    error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
-    if (error != 0)
-        return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
-
+    Detail(level, "convert: " + Shown(picturePath) + " (" + std::to_string(picture.size()) + " bytes), " +
+                      (configRead ? "settings from " + Shown(configPath) : std::string("no settings file")));
+    Detail(level, SettingsWords(settings, spacing));
+    const size_t fileBytes = converted.Value.size();
+    // The animation file and the settings made before either is put in
+    // place: all or nothing. The settings are the user's to replace.
+    CommandOutputs outputs;
+    outputs.Add(outputPath, std::move(converted.Value), o.Force);
     if (o.SaveConfig) {
         const auto image = SettingsImage(settings);
-        std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
-        error = ReplaceHostFile(savedPath, image);
-        if (error != 0) return Fail(savedPath, "cannot save the settings: " + WriteErrorWords(error));
+        outputs.Add(savedPath, std::vector<uint8_t>(image.begin(), image.end()), true);
     }
+    if (std::optional<CommandOutputs::Failure> failure = outputs.Write()) {
+        if (failure->Index == 1) return Fail(savedPath, "cannot save the settings: " + OutputErrorText(failure->Error));
+        if (failure->Error == EEXIST) return Fail(outputPath, "already exists; give -f (--force) to replace it");
+        return Fail(ShownOutput(outputPath), "cannot write: " + OutputErrorText(failure->Error));
+    }
+    if (o.SaveConfig) Detail(level, "saved the settings to " + Shown(savedPath));
+    Detail(level, "wrote " + ShownOutput(outputPath) + ": " + std::to_string(settings.XNumber * settings.YNumber) +
+                      " frames, " + std::to_string(fileBytes) + " bytes, in " + stopwatch.Elapsed());
     return 0;
 }
 
 }  // namespace
 
-int RunConvert(const ConvertOptions& options) {
+int RunConvert(const ConvertOptions& options, const OutputLevel& level) {
     try {
-        return Convert(options);
+        return Convert(options, level);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "make_tvr: convert: out of memory\n");
         return 1;

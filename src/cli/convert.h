@@ -1,7 +1,10 @@
 // make_tvr convert: one sheet to one animation file, without the menu.
 #pragma once
 #include <CLI/CLI.hpp>
+#include <map>
 #include <string>
+
+#include "cli/output_level.h"
 
 // The options as given, empty when not given; the values are checked while
 // the command line is parsed (a usage error names the option, and an empty
@@ -9,14 +12,9 @@
 struct ConvertOptions {
     std::string Picture;  // empty: the one the settings name
     std::string Config;   // empty: make_tvr.cfg in the current directory
-    std::string Name;
-    std::string Origin;    // X,Y
-    std::string Frame;     // WxH
-    std::string Grid;      // COLSxROWS
-    std::string Position;  // X,Y
-    std::string Header;    // all, frames, none
-    std::string TimeGap;
-    std::string WaitGap;
+    // The settings' options (--name, --origin, ...: the options of the
+    // table of settings, SettingFields), by option name.
+    std::map<std::string, std::string> Settings;
     std::string Spacing;  // X,Y
     std::string Palette;
     std::string Output;  // empty: beside the picture; "-": standard output
@@ -27,5 +25,5 @@ struct ConvertOptions {
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
 
 // Runs the conversion in this process: 0 done, 1 failed (a line on standard
-// error), 2 nothing to convert.
-int RunConvert(const ConvertOptions& options);
+// error), 2 nothing to convert. level: what it says besides (--verbose).
+int RunConvert(const ConvertOptions& options, const OutputLevel& level = {});

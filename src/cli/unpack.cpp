@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/option_kinds.h"
+#include "cli/output_level.h"
+#include "cli/outputs.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "pc/runtime/host_files.h"
@@ -50,9 +54,7 @@ struct SettingsFields {
 
 std::array<uint8_t, UnpackedSettingsBytes> EncodeSettings(const SettingsFields& s) {
     ConversionSettingsRecord record{};
-    size_t length = std::min<size_t>(s.Name.size(), FileNameCapacity);
-    record.FileNameLength = static_cast<uint8_t>(length);
-    std::memcpy(record.FileNameChars, s.Name.data(), length);
+    StoreFileName(record, s.Name);
     record.XSize = static_cast<int16_t>(s.XSize);
     record.YSize = static_cast<int16_t>(s.YSize);
     record.XCoord = static_cast<int16_t>(s.XCoord);
@@ -172,26 +174,62 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
     CLI::App* command =
         app.add_subcommand("unpack", "Lay an animation file's frames back out as a sprite sheet (PCX or PNG)");
-    command->add_option("FILE", options.File, "The animation file")->required();
-    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file")->required();
+    command->footer(
+        "Examples:\n"
+        "  make_tvr unpack hero.tvr -o hero-again.png\n"
+        "  make_tvr unpack hero.tvr -o hero-again.pcx --palette hero.pcx --columns 4\n"
+        "  make_tvr unpack hero.tvr -o hero-again.png --config-out hero-again.cfg   and back:\n"
+        "    make_tvr convert hero-again.png --config hero-again.cfg -o hero-again.tvr");
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")
+        ->required()
+        ->check(Names(FileKind::Animation))
+        ->type_name("");
+    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file (- for a PNG on standard output)")
+        ->required()
+        ->check(Names(FileKind::Sheet))
+        ->type_name("FILE");
     command->add_option("--columns", options.Columns, "Frames to a row (default: as many as fit in 640 pixels)")
-        ->check(CLI::Range(1, 640));
-    command->add_option("--palette", options.Palette,
-                        "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
-                        "VGA palette)");
-    command->add_option("--config-out", options.ConfigOut,
-                        "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back");
+        ->check(CLI::Range(1, 640).description(""))
+        ->type_name("N");
+    command
+        ->add_option("--palette", options.Palette,
+                     "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
+                     "VGA palette)")
+        ->check(Names(FileKind::Sheet))
+        ->type_name("FILE");
+    command
+        ->add_option("--config-out", options.ConfigOut,
+                     "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back")
+        ->check(Names(FileKind::Any))
+        ->type_name("FILE");
     command->add_flag("-f,--force", options.Force, "Replace files that exist");
     return command;
 }
 
-int RunUnpack(const UnpackOptions& options) {
-    SheetFormat format = FormatByExtension(options.Sheet);
+int RunUnpack(const UnpackOptions& options, const OutputLevel& level) {
+    const Stopwatch stopwatch;
+    SheetFormat format = options.Sheet == "-" ? SheetFormat::Png : FormatByExtension(options.Sheet);
     if (format == SheetFormat::Unknown) {
         std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png\n",
                      PrintableText(options.Sheet).c_str());
         return 2;
     }
+    // Nothing is read while an output is one of the inputs or the other
+    // output, or is not ours to write.
+    std::vector<CommandFile> files = {{"the animation file", options.File, false, 0},
+                                      {"the sheet (-o)", options.Sheet, true, 0}};
+    if (!options.Palette.empty()) files.push_back({"the palette (--palette)", options.Palette, false, 0});
+    if (!options.ConfigOut.empty()) files.push_back({"the settings (--config-out)", options.ConfigOut, true, 0});
+    if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
+    if (RefuseBinaryToTerminal(options.Sheet, options.Force, "a sheet")) return 1;
+    for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {
+        if (path->empty() || *path == "-") continue;
+        if (HostPathIsDanglingLink(*path))
+            return CommandFailure(PrintableText(*path) + ": " + HostErrorText(ELOOP));
+        if (!options.Force && HostPathExists(*path) && !HostPathIsStream(*path))
+            return CommandFailure(PrintableText(*path) + ": already exists; -f replaces it");
+    }
+
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
@@ -205,19 +243,28 @@ int RunUnpack(const UnpackOptions& options) {
         format == SheetFormat::Pcx ? formats::WritePcx16(result.Sheet)
                                    : formats::WritePngIndexed(result.Sheet.Width, result.Sheet.Height,
                                                               result.Sheet.Pixels, result.Sheet.Palette);
-    if (!encoded) return CommandFailure(PrintableText(options.Sheet) + ": " + encoded.Error);
+    if (!encoded) return CommandFailure(ShownOutput(options.Sheet) + ": " + encoded.Error);
 
-    for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {
-        if (!path->empty() && !options.Force && HostPathExists(*path))
-            return CommandFailure(PrintableText(*path) + ": already exists; -f replaces it");
+    // Both files made before either is put in place: all or nothing.
+    const size_t sheetBytes = encoded.Value.size();
+    CommandOutputs outputs;
+    outputs.Add(options.Sheet, std::move(encoded.Value), options.Force);
+    if (!options.ConfigOut.empty())
+        outputs.Add(options.ConfigOut, std::vector<uint8_t>(result.Settings.begin(), result.Settings.end()),
+                    options.Force);
+    if (std::optional<CommandOutputs::Failure> failure = outputs.Write()) {
+        const std::string& path = failure->Index == 0 ? options.Sheet : options.ConfigOut;
+        if (failure->Error == EEXIST)
+            return CommandFailure(ShownOutput(path) + ": already exists; -f replaces it");
+        return CommandFailure(ShownOutput(path) + ": cannot write it: " + OutputErrorText(failure->Error));
     }
-    if (int error = WriteFileSafely(options.Sheet, encoded.Value.data(), encoded.Value.size()); error != 0)
-        return CommandFailure(PrintableText(options.Sheet) + ": cannot write it: " + HostErrorText(error));
-    if (!options.ConfigOut.empty()) {
-        if (int error = WriteFileSafely(options.ConfigOut, result.Settings.data(), result.Settings.size()); error != 0)
-            return CommandFailure(PrintableText(options.ConfigOut) + ": cannot write it: " + HostErrorText(error));
-        for (const std::string& note : result.Notes)
-            std::fprintf(stderr, "make_tvr: %s: %s\n", PrintableText(options.ConfigOut).c_str(), note.c_str());
-    }
+    if (!options.ConfigOut.empty())
+        for (const std::string& note : result.Notes) Note(level, ShownOutput(options.ConfigOut) + ": " + note);
+    Detail(level, "unpack: " + PrintableText(options.File) + ": layout " + formats::LayoutName(input.Value.File.Layout) +
+                      ", " + std::to_string(input.Value.File.Frames.size()) + " frames on a grid of " +
+                      std::to_string(result.Columns) + "x" + std::to_string(result.Rows) + " cells of " +
+                      Size(result.CellWidth, result.CellHeight));
+    Detail(level, "wrote " + ShownOutput(options.Sheet) + ": " + Size(result.Sheet.Width, result.Sheet.Height) + ", " +
+                      std::to_string(sheetBytes) + " bytes, in " + stopwatch.Elapsed());
     return 0;
 }

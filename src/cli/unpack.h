@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "cli/animation_input.h"
+#include "cli/output_level.h"
 #include "formats/sheet.h"
 
 struct UnpackOptions {
     std::string File;
-    std::string Sheet;
+    std::string Sheet;  // "-": standard output, as a PNG
     std::optional<int> Columns;
     std::string Palette;
     std::string ConfigOut;
@@ -21,7 +22,8 @@ struct UnpackOptions {
 };
 
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options);
-int RunUnpack(const UnpackOptions& options);
+// level: the notes (--quiet) and what it says besides (--verbose).
+int RunUnpack(const UnpackOptions& options, const OutputLevel& level = {});
 
 inline constexpr size_t UnpackedSettingsBytes = 29;  // as make_tvr.cfg
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "formats/little_endian.h"
+
 namespace formats {
 
 namespace {
 
-uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
+uint16_t Word(std::span<const uint8_t> bytes, size_t at) { return ReadLittleEndian16(bytes.data() + at); }
 
 std::string At(size_t offset) { return "offset " + std::to_string(offset); }
 
@@ -70,6 +70,11 @@ LayoutParse ParseAnimationFile(std::span<const uint8_t> bytes, AnimationLayout l
         if (left < recordHead)
             return Problem(std::move(parse), LayoutProblem::TrailingBytes, at,
                            Bytes(left) + " at " + At(at) + " after the last whole frame, too few for another");
+        if (file.Frames.size() == MaxAnimationFrames)
+            return Problem(std::move(parse), LayoutProblem::TooManyFrames, at,
+                           "a frame " + std::to_string(MaxAnimationFrames + 1) + " at " + At(at) +
+                               ", more than the " + std::to_string(MaxAnimationFrames) +
+                               " frames a file of the format holds");
         AnimationFrame frame;
         frame.Offset = at;
         if (positions) {

@@ -2,6 +2,7 @@
 // files, replace), heap blocks (heap), the termination slot and the one way
 // out (termination).
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,6 +68,24 @@ void CloseFile(DosFile& file);
 // new file has the old one's mode, or a new file's. Gives 0, or the errno of
 // what failed, the old file then whole and nothing of the new one left.
 int WriteFileSafely(const std::string& path, const void* bytes, size_t count);
+
+// The two halves of WriteFileSafely, for a command that puts several files
+// in place only when all of them could be made: PrepareFileSafely writes
+// the bytes to a new file beside path and flushes it, leaving path as it
+// is, and gives 0 and a handle, or the errno (nothing of the new file
+// left). Without mayReplace, path must not exist (EEXIST), then or when
+// the file is put in place. A symbolic link to nothing gives ELOOP: it is
+// not written through. PlaceFileSafely puts the file in place and gives 0
+// or the errno; AbandonFileSafely gives it up. Either ends the handle.
+int PrepareFileSafely(const std::string& path, const void* bytes, size_t count, bool mayReplace, int& handle);
+int PlaceFileSafely(int handle);
+void AbandonFileSafely(int handle);
+
+// The one loop that writes all of count bytes to a descriptor, a write
+// that was interrupted tried again: gives 0, the errno of a write that
+// failed, or whenWritingNothing for a write that took nothing (a disk that
+// is full, as some devices say it). Async-signal-safe.
+int WriteAllBytes(int fd, const void* bytes, size_t count, int whenWritingNothing = ENOSPC);
 
 // Removes what replacements under way have written, with system calls
 // alone: for a handler of a signal that ends the process.
@@ -136,6 +155,15 @@ const std::string& OwedConsoleText();
 // printed the same way, after the terminal is back.
 void OweOutputText(const std::string& text);
 const std::string& OwedOutputText();
+
+// A note owed to standard error: something the user may want to know that
+// is not an error (a terminal type stood in for another).
+void OweConsoleNote(const std::string& text);
+
+// make_tvr --quiet: the closing line owed to standard output and the notes
+// are dropped; errors are still said. A choice of the command line that a
+// reset of the machine keeps.
+void SetQuietOutput(bool quiet);
 
 // Maps an errno value to the DOS code the runtime reports for it.
 int DosCodeForErrno(int error);
