@@ -21,7 +21,8 @@ bool TakesOurPixels(const SDL_Surface* surface) {
 // Copies area of a picture (stride pixels a row, height rows) into the
 // surface, each pixel scale x scale, the picture's pixel (originX, originY)
 // landing at the window's (x, y); gives the window rectangle it covers.
-// Scale 0 shrinks the origin's rectangle of the placement to fit it.
+// Scale 0 (the screen shrunk to fit) draws the placement's whole source
+// into its place instead.
 SDL_Rect CopyPicture(SDL_Surface* surface, const uint32_t* picture, int stride, int height, const Area& area,
                      int scale, int originX, int originY, int x, int y) {
     if (scale >= 1 && TakesOurPixels(surface)) {
