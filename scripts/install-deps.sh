@@ -6,6 +6,8 @@
 #                                  Pillow, lintian, zsh and fish
 #   scripts/install-deps.sh pictures  what building needs, and what scripts/readme-pictures.sh
 #                                  runs: Xvfb, xdotool, xterm, ImageMagick
+#   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
+#                                  node and npm, chromium, dpkg-dev for Debian's sources
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
@@ -32,14 +34,28 @@ test_packages=(
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
 )
+web_packages=(
+  # emscripten from Debian (no SDK download); zlib and libspng for it are
+  # built from Debian's source packages (dpkg-dev), CLI11 and nlohmann-json
+  # are header-only; the font is console-data's
+  emscripten dpkg-dev libcli11-dev nlohmann-json3-dev console-data
+  # the browser tests and benchmark: node, chromium (npm below)
+  nodejs chromium
+)
 # the README's pictures: the program on a virtual X server, in its window and
 # in a terminal emulator, typed at and photographed
 picture_packages=(xvfb xdotool xterm imagemagick)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
+  web)
+    packages=("${web_packages[@]}"); purpose="build and test make_tvr's web page"
+    # npm for playwright-core; a Node.js from elsewhere (NodeSource) brings
+    # its own, which Debian's npm would conflict with.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
   pictures) packages=("${run_packages[@]}" "${picture_packages[@]}"); purpose="make the README's pictures" ;;
-  *) echo "usage: $0 [run|test|pictures]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|web|pictures]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -9,9 +9,9 @@
 
 #include "frontends/change_tracker.h"
 #include "frontends/key_queue.h"
-#include "psf_font.h"
-#include "window_placement.h"
-#include "window_render.h"
+#include "frontends/psf_font.h"
+#include "frontends/screen_pixels.h"
+#include "frontends/screen_placement.h"
 
 struct WindowState {
     bool Active = false;

@@ -1,7 +1,8 @@
-// Where the PC's screen lies in a window of the window's pixels: all of it
-// at the largest whole scale that fits; or, when the program names an area
-// to fill the display (view's frame), that area at the scale of
-// frontends/zoom.h above a strip that says what it is. No SDL here.
+// Where the PC's screen lies in a window (or a canvas) of pixels, for the
+// front ends that draw it as pixels: all of it at the largest whole scale
+// that fits; or, when the program names an area to fill the display (view's
+// frame), that area at the scale of frontends/zoom.h above a strip that
+// says what it is.
 #pragma once
 #include "pc/graphics/graphics.h"
 

@@ -1,10 +1,10 @@
-// Where the PC's screen lies in the window.
-#include "window_placement.h"
+#include "frontends/screen_placement.h"
 
 #include <algorithm>
 
+#include "frontends/psf_font.h"
+#include "frontends/screen_pixels.h"
 #include "frontends/zoom.h"
-#include "window_render.h"
 
 void Area::Add(int left, int top, int width, int height) {
     if (Width == 0) {
