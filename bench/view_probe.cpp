@@ -6,8 +6,8 @@
 //
 //   view_probe [--size COLUMNSxROWS] [--fps N] [--seconds S] [--frames N]
 //
-// The file: the bundled sample's eight 32x48 frames over and over, 5000 of
-// them unless told.
+// The file: the bundled sample's eight 32x48 frames over and over, 1000 of
+// them (the most a file holds) unless told.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -113,7 +113,7 @@ struct Terminal {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int columns = 80, rows = 25, fps = 10, frames = 5000;
+    int columns = 80, rows = 25, fps = 10, frames = MaxAnimationFrames;
     double seconds = 10;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];

@@ -99,7 +99,7 @@ pid_t StartProgram(const std::string& directory, const std::vector<std::string>&
 }
 
 int ProbeView(const std::string& directory, int fps, double seconds) {
-    constexpr int Frames = 5000;
+    constexpr int Frames = MaxAnimationFrames;
     WriteLongAnimation(directory + "/LONG.tvr", Frames);
     pid_t pid = StartProgram(directory, {MAKE_TVR_BINARY, "--window", "view", "LONG.tvr", "--fps", std::to_string(fps)});
     int status = 0;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The most frames an animation file holds (a grid of at most 1000).
+inline constexpr int MaxAnimationFrames = 1000;
+
 // The bundled sample's eight 32x48 frames over and over: its three-byte
 // header (the count modulo 256), then each frame's position words and
 // block in turn.
