@@ -52,20 +52,31 @@ find_window() {
 }
 
 # Takes window $1 into $2 once two looks a little apart agree (at most 10 s).
+# A blinking cursor gives two looks in turn: of those seen over a second,
+# the same one is kept every time (the least by checksum), so that a run
+# with nothing changed leaves the pictures as they were.
 take() {
   local previous="" now
   for _ in $(seq 40); do
     import -window "$1" "$work/look.png"
-    now=$(convert "$work/look.png" rgb:- | md5sum)
-    if [ "$now" = "$previous" ]; then
-      convert "$work/look.png" -strip "$2"
-      return
-    fi
+    now=$(convert "$work/look.png" rgb:- | md5sum | cut -c1-32)
+    [ "$now" = "$previous" ] && break
     previous=$now
     sleep 0.25
   done
-  echo "readme-pictures.sh: the screen never settled for $2" >&2
-  exit 1
+  [ "$now" = "$previous" ] || { echo "readme-pictures.sh: the screen never settled for $2" >&2; exit 1; }
+  local best=$now
+  cp "$work/look.png" "$work/best.png"
+  for _ in $(seq 12); do
+    sleep 0.05
+    import -window "$1" "$work/look.png"
+    now=$(convert "$work/look.png" rgb:- | md5sum | cut -c1-32)
+    if [[ "$now" < "$best" ]]; then
+      best=$now
+      cp "$work/look.png" "$work/best.png"
+    fi
+  done
+  convert "$work/best.png" -strip "$2"
 }
 
 # Drives a run in directory $1 of window $2: the menu, then a capture with
