@@ -1,13 +1,14 @@
 #include "cli/convert_core.h"
 
-#include <cstdlib>
 #include <new>
 #include <string>
 
 #include "program/conversion/animation_file.h"
 #include "program/conversion/frame_capture.h"
 #include "program/conversion/pcx_loader.h"
+#include "program/conversion/png_loader.h"
 #include "program/program_reset.h"
+#include "formats/frame_grid.h"
 #include "formats/pcx_image.h"
 #include "formats/sheet.h"
 #include "frontends/headless/headless.h"
@@ -19,40 +20,15 @@ namespace {
 
 using BytesResult = formats::Result<std::vector<uint8_t>>;
 
-// The limits the capture holds to, checked here first so that a refusal is
-// a message and not the engine's stop.
-std::string GridProblem(const ConversionSettingsRecord& s) {
-    int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
-    if (frames > FrameTableSlots)
-        return "the grid of " + std::to_string(s.XNumber) + "x" + std::to_string(s.YNumber) + " makes " +
-               std::to_string(frames) + " frames; an animation file holds at most " + std::to_string(FrameTableSlots);
-    // The block size the capture computes: ImageSize (1, 1, XSize, YSize).
-    uint32_t bytes = ImageBytes(std::abs(s.XSize - 1) + 1, std::abs(s.YSize - 1) + 1);
-    if (frames > 0 && bytes > MaxBlockBytes)
-        return "frames of " + std::to_string(s.XSize) + "x" + std::to_string(s.YSize) + " take " +
-               std::to_string(bytes) + " bytes each; a frame may take at most " + std::to_string(MaxBlockBytes);
-    return "";
+// The way forward from a grid the command line's rule refuses.
+const char* FitHint(const formats::FrameGrid& grid) {
+    if (grid.XSize < 1 || grid.YSize < 1) return " (give --frame WxH)";
+    if (formats::GridFrameCount(grid) == 0) return " (give --grid COLSxROWS, or --grid fill)";
+    return " (--allow-outside takes it as the menu does, black beyond the picture)";
 }
 
-// The sheet's colours into the colour registers as the loader puts a PCX's
-// there, and its colour numbers into the planes, 8 pixels a byte.
-void PaintSheet(const formats::Sheet& sheet) {
-    LoadColorRegisters(sheet.Palette);
-    PortOut(SequencerIndexPort, MapMaskIndex);
-    const int bytesPerRow = (sheet.Width + 7) / 8;
-    for (int plane = 0; plane < PlaneCount; ++plane) {
-        PortOut(SequencerDataPort, static_cast<uint8_t>(1 << plane));
-        for (int y = 0; y < sheet.Height; ++y) {
-            for (int column = 0; column < bytesPerRow; ++column) {
-                uint8_t byte = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    int x = column * 8 + bit;
-                    if (x < sheet.Width && (sheet.At(x, y) >> plane & 1)) byte |= static_cast<uint8_t>(0x80 >> bit);
-                }
-                VideoStore(static_cast<uint16_t>(y * 80 + column), byte);
-            }
-        }
-    }
+formats::FrameGrid GridOf(const ConversionSettingsRecord& s, ConvertSpacing spacing) {
+    return {s.XStart, s.YStart, s.XSize, s.YSize, s.XNumber, s.YNumber, spacing.X, spacing.Y};
 }
 
 // The engine's own last words, without the runtime's "Runtime error" line.
@@ -74,30 +50,60 @@ std::string EngineStopReason(int code) {
 
 }  // namespace
 
-BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<const uint8_t> picture,
-                           ConvertSpacing spacing, const formats::Palette16& palette) {
+formats::Result<ConvertedSheet> ConvertSheet(const ConversionSettingsRecord& requested,
+                                             std::span<const uint8_t> picture, const ConvertRules& rules) {
+    using R = formats::Result<ConvertedSheet>;
+    ConvertedSheet out;
+    ConversionSettingsRecord settings = requested;
     // What is read first, before the machine starts.
     formats::Sheet sheet;
+    int width = 0, height = 0;
     formats::PictureKind kind = formats::DetectPictureKind(picture);
     if (kind == formats::PictureKind::Unknown)
-        return BytesResult::Failure(picture.empty() ? "the file is empty" : "neither a PNG nor a PCX picture");
+        return R::Failure(picture.empty() ? "the file is empty" : "neither a PNG nor a PCX picture");
     if (kind == formats::PictureKind::Pcx) {
         // The engine's own loader paints it; this only refuses what it would
         // take on trust.
         formats::PcxReadResult pcx = formats::CheckPcx(picture);
-        if (!pcx.Ok()) return BytesResult::Failure(pcx.Error);
+        if (!pcx.Ok()) return R::Failure(pcx.Error);
+        width = pcx.Header.XMax - pcx.Header.XMin + 1;
+        height = pcx.Header.YMax - pcx.Header.YMin + 1;
     } else {
-        formats::Result<formats::Sheet> png = formats::ReadPngSheet(picture, palette);
-        if (!png) return BytesResult::Failure(png.Error);
+        formats::ColorReading reading;
+        formats::Result<formats::Sheet> png = formats::ReadPngSheet(picture, rules.Palette, rules.Colors, &reading);
+        if (!png) return R::Failure(png.Error);
         sheet = std::move(png.Value);
+        width = sheet.Width;
+        height = sheet.Height;
+        out.IsPng = true;
+        out.Taken = reading.Taken;
+        out.Nearest = reading.Nearest;
     }
-    std::string problem = GridProblem(settings);
-    if (!problem.empty()) return BytesResult::Failure(problem);
+    formats::FrameGrid grid = GridOf(settings, rules.Spacing);
+    if (rules.Fill) {
+        formats::FrameGrid filled = formats::FillGrid(grid, width, height);
+        if (formats::GridFrameCount(filled) > formats::MaxFrames) {
+            filled.Rows = formats::MaxFrames / filled.Columns;
+            out.FillCut = true;
+        }
+        grid.Columns = filled.Columns;
+        grid.Rows = filled.Rows;
+        settings.XNumber = static_cast<int16_t>(grid.Columns);
+        settings.YNumber = static_cast<int16_t>(grid.Rows);
+    }
+    out.Columns = settings.XNumber;
+    out.Rows = settings.YNumber;
+    std::string problem = formats::GridLimitRefusal(grid);
+    if (problem.empty() && rules.CheckFit) {
+        problem = formats::GridFitRefusal(grid, width, height, rules.AllowOutside);
+        if (!problem.empty()) problem += FitHint(grid);
+    }
+    if (!problem.empty()) return R::Failure(problem);
 
     HeadlessPowerOn();
     ResetProgram();
     ConversionSettings = settings;
-    BytesResult result;
+    R result;
     try {
         int16_t driver = 0, mode = 0;
         InitGraph(driver, mode, "");
@@ -105,17 +111,29 @@ BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<c
             LoadPcxBytes(picture);
         else
             PaintSheet(sheet);
-        FrameSpacing = {spacing.X, spacing.Y};
+        FrameSpacing = {rules.Spacing.X, rules.Spacing.Y};
         CaptureFrames();
-        result = BytesResult::Success(AnimationFileBytes());
+        out.Bytes = AnimationFileBytes();
+        result = R::Success(std::move(out));
     } catch (const HeadlessStop& stop) {
-        result = BytesResult::Failure(EngineStopReason(stop.ExitCode));
+        result = R::Failure(EngineStopReason(stop.ExitCode));
     } catch (const std::bad_alloc&) {
         // The file's bytes beside the frames they come from.
-        result = BytesResult::Failure("out of memory");
+        result = R::Failure("out of memory");
     }
     // The frames are not needed once their bytes are out.
     ResetPcxLoader();
     ResetFrameCapture();
     return result;
+}
+
+BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<const uint8_t> picture,
+                           ConvertSpacing spacing, const formats::Palette16& palette) {
+    ConvertRules rules;
+    rules.Spacing = spacing;
+    rules.Palette = palette;
+    rules.CheckFit = false;
+    formats::Result<ConvertedSheet> converted = ConvertSheet(settings, picture, rules);
+    if (!converted) return BytesResult::Failure(converted.Error);
+    return BytesResult::Success(std::move(converted.Value.Bytes));
 }
