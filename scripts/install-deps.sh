@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
 #                                  Pillow, lintian, zsh and fish
+#   scripts/install-deps.sh pictures  what building needs, and what scripts/readme-pictures.sh
+#                                  runs: Xvfb, xdotool, xterm, ImageMagick
 #   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
 #                                  node and npm, chromium, dpkg-dev for Debian's sources
 set -euo pipefail
@@ -42,6 +44,9 @@ web_packages=(
   # the browser tests and benchmark: node, chromium (npm below)
   nodejs chromium
 )
+# the README's pictures: the program on a virtual X server, in its window and
+# in a terminal emulator, typed at and photographed
+picture_packages=(xvfb xdotool xterm imagemagick)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
@@ -51,7 +56,8 @@ case "${1:-run}" in
     # its own, which Debian's npm would conflict with.
     command -v npm >/dev/null || packages+=(npm)
     ;;
-  *) echo "usage: $0 [run|test|web]" >&2; exit 2 ;;
+  pictures) packages=("${run_packages[@]}" "${picture_packages[@]}"); purpose="make the README's pictures" ;;
+  *) echo "usage: $0 [run|test|web|pictures]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
