@@ -39,7 +39,7 @@ mkdir "$work/gif"
 "$build/make_tvr" preview "$work/gif/HERO.tvr" -o "$out/hero.gif" --scale 4 -f > /dev/null
 
 # A screen the size of one window of 640x480, so the window opens at 1x.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
 server=$!
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }

@@ -8,7 +8,10 @@ if ! command -v Xvfb > /dev/null 2>&1; then
   exit 1
 fi
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3> "$work/display" 2> "$work/log" &
+# -noreset: without it the server resets whenever its last client leaves (a
+# test's short probe of the display), and a program connecting in that moment
+# is turned away.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/log" &
 server=$!
 trap 'kill "$server" 2> /dev/null; wait "$server" 2> /dev/null; rm -rf "$work"' EXIT
 tries=0
