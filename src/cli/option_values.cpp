@@ -1,5 +1,8 @@
 #include "cli/option_values.h"
 
+#include "cli/option_kinds.h"
+#include "cli/player.h"
+#include "cli/view.h"
 #include "program/settings/field_editor.h"
 
 bool ReadSettingNumber(const std::string& text, int32_t low, int32_t high, uint32_t hexMaximum, int32_t& value,
@@ -47,4 +50,23 @@ CLI::Validator MenuNumber() {
 CLI::Validator NonEmptyFile() {
     return CLI::Validator(
         [](std::string& text) { return text.empty() ? std::string("an empty file name") : std::string(); }, "");
+}
+
+CLI::Option* AddPaletteOption(CLI::App* command, std::string& palette, const std::string& whatItColours) {
+    return command
+        ->add_option("--palette", palette,
+                     "A PCX or PNG picture whose first 16 palette entries colour " + whatItColours +
+                         " (default: the standard VGA palette)")
+        ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
+        ->type_name("FILE");
+}
+
+CLI::Option* AddFpsOption(CLI::App* command, int& fps) {
+    return command
+        ->add_option("--fps", fps, "Frames a second, 1-" + std::to_string(MaxPlayerFps) + " (default " +
+                                       std::to_string(ViewOptions{}.Fps) + ")")
+        ->transform(MenuNumber())
+        ->check(CLI::Range(1, MaxPlayerFps).description(""))
+        ->type_name("N");
 }

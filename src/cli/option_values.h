@@ -20,3 +20,12 @@ CLI::Validator MenuNumber();
 
 // For a file option: an empty name is a usage error, not "no file".
 CLI::Validator NonEmptyFile();
+
+// The --palette option of the subcommands that show frames (view, preview,
+// unpack): a PCX or PNG picture whose first 16 entries are the colours;
+// whatItColours says what they colour ("the frames", "the sheet").
+CLI::Option* AddPaletteOption(CLI::App* command, std::string& palette, const std::string& whatItColours);
+
+// The --fps option of the subcommands that play frames (view, preview),
+// 1 to the player's highest pace.
+CLI::Option* AddFpsOption(CLI::App* command, int& fps);

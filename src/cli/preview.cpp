@@ -133,17 +133,8 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& options) {
         ->type_name("FILE");
     OneOf(command->add_option("--format", options.Format, "gif or webp, whatever the -o file's extension"),
           {"gif", "webp"});
-    command
-        ->add_option("--palette", options.Palette,
-                     "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the standard "
-                     "VGA palette)")
-        ->check(Names(FileKind::Sheet))
-        ->check(NonEmptyFile())
-        ->type_name("FILE");
-    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
-        ->transform(MenuNumber())
-        ->check(CLI::Range(1, MaxPlayerFps).description(""))
-        ->type_name("N");
+    AddPaletteOption(command, options.Palette, "the frames");
+    AddFpsOption(command, options.Fps);
     command
         ->add_option("--scale", options.Scale,
                      "Each pixel as N x N (default: the largest that keeps the picture within 640 pixels wide)")

@@ -200,13 +200,7 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
         ->transform(MenuNumber())
         ->check(CLI::Range(1, 640).description(""))
         ->type_name("N");
-    command
-        ->add_option("--palette", options.Palette,
-                     "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
-                     "VGA palette)")
-        ->check(Names(FileKind::Sheet))
-        ->check(NonEmptyFile())
-        ->type_name("FILE");
+    AddPaletteOption(command, options.Palette, "the sheet");
     command
         ->add_option("--config-out", options.ConfigOut,
                      "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back")

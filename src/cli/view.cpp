@@ -23,17 +23,8 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
         ->check(Names(FileKind::Animation))
         ->check(NonEmptyFile())
         ->type_name("");
-    command
-        ->add_option("--palette", options.Palette,
-                     "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
-                     "standard VGA palette)")
-        ->check(Names(FileKind::Sheet))
-        ->check(NonEmptyFile())
-        ->type_name("FILE");
-    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
-        ->transform(MenuNumber())
-        ->check(CLI::Range(1, MaxPlayerFps).description(""))
-        ->type_name("N");
+    AddPaletteOption(command, options.Palette, "the frames");
+    AddFpsOption(command, options.Fps);
     command
         ->add_option("--scale", options.Scale,
                      "Each pixel NxN (window pixels, or terminal columns and half rows), 1-64 (default: the "
