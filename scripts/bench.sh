@@ -9,7 +9,7 @@
 # is not installed is named).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh test
+./scripts/install-deps.sh bench
 dir=build-bench
 mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF -DMAKE_TVR_WERROR=ON \

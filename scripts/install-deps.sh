@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
 #                                  Pillow
+#   scripts/install-deps.sh bench  that, and the peers and tools of the benchmarks: ImageMagick,
+#                                  GraphicsMagick, netpbm, hyperfine, valgrind (callgrind), perf
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
@@ -27,10 +29,17 @@ test_packages=(
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
 )
+bench_packages=(
+  # the peers of scripts/bench_peers.sh (Pillow is among the test tools)
+  imagemagick graphicsmagick netpbm
+  # whole-process timings, instruction counts, the kernel's share
+  hyperfine valgrind linux-perf
+)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -32,7 +32,7 @@ CommandRun Preview(std::vector<std::string> arguments) {
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data());
+    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data(), Displays{});
     std::string error = testing::internal::GetCapturedStderr();
     std::string output = testing::internal::GetCapturedStdout();
     return {outcome.ExitCode, output, error};
