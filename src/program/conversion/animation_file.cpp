@@ -23,7 +23,9 @@ struct OutputChunkState {
     DosFile* File;
     std::vector<uint8_t>* Memory;
 };
-OutputChunkState& Output = *new OutputChunkState{};
+// Zeroed by the loader, not by code at start-up; its pages are touched only
+// by a run that writes a file.
+constinit OutputChunkState Output{};
 
 void Emit(const uint8_t* bytes, size_t count) {
     if (Output.Memory != nullptr)
