@@ -1,6 +1,8 @@
 #include "pc/machine/vga.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "pc/machine/frontend.h"
 #include "pc/machine/machine_internal.h"
@@ -12,6 +14,22 @@ namespace {
 
 // Planes live in their own allocations so that a checker sees any overrun.
 uint8_t* PlaneStorage[PlaneCount];
+
+// The planes hold only zeros while the change count stays where it was when
+// they were cleared (every store counts): the mode set that follows a
+// power-on clears nothing again. Fresh planes come zeroed from calloc,
+// pages the process has not touched yet, so a picture touches only the
+// pages it covers.
+struct PlanesClearState {
+    bool Known;
+    uint32_t At;
+};
+PlanesClearState PlanesClear;
+
+void ClearPlanes() {
+    if (PlanesClear.Known && PlanesClear.At == Vga.ChangeCount) return;
+    for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
+}
 
 struct RetraceWatch {
     bool HaveRead;
@@ -108,8 +126,10 @@ uint8_t PortIn(uint16_t port) {
 
 void SetVideoMode(uint8_t mode) {
     Vga.VideoMode = mode;
+    bool cleared = false;
     if (mode == GraphicsMode) {
-        for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
+        ClearPlanes();
+        cleared = true;
         LoadDefaultColorRegisters();
         LoadDefaultPalette();
         Vga.MapMask = 0x0F;
@@ -117,6 +137,7 @@ void SetVideoMode(uint8_t mode) {
         ClearTextMemory();
     }
     ++Vga.ChangeCount;
+    if (cleared) PlanesClear = {true, Vga.ChangeCount};
 }
 
 uint8_t ScreenPixel(int x, int y) {
@@ -137,11 +158,20 @@ void DisplayedColor(uint8_t colorIndex, uint8_t rgb[3]) {
 }
 
 void ResetVga() {
+    // A power-on clears what an earlier run in this process left, whatever
+    // wrote it.
+    bool fresh = true;
     for (int p = 0; p < PlaneCount; ++p) {
-        if (!PlaneStorage[p]) PlaneStorage[p] = new uint8_t[PlaneSize];
+        if (!PlaneStorage[p]) {
+            PlaneStorage[p] = static_cast<uint8_t*>(std::calloc(PlaneSize, 1));
+            if (!PlaneStorage[p]) throw std::bad_alloc();
+        } else {
+            fresh = false;
+        }
         Vga.Planes[p] = PlaneStorage[p];
-        std::memset(Vga.Planes[p], 0, PlaneSize);
     }
+    if (!fresh)
+        for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
     Vga.SequencerIndex = 0;
     Vga.MapMask = 0x0F;
     Vga.DacWriteIndex = 0;
@@ -150,6 +180,7 @@ void ResetVga() {
     LoadDefaultPalette();
     Vga.VideoMode = TextMode;
     Vga.ChangeCount = 0;
+    PlanesClear = {true, 0};
     Watch = RetraceWatch{};
     ClearTextMemory();
 }
