@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench (Release) and runs them: the engine
+# Builds the benchmarks in build-bench (Release) and runs them: info, view
+# and unpack on 65 MB inputs (bench/file_commands.sh), the engine
 # and the terminal front end (options are passed to both, e.g.
 # --benchmark_filter=LoadPcx), then the whole program under a
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
@@ -15,6 +16,8 @@ mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF -DMAKE_TVR_WERROR=ON \
   > "$dir/configure.log" 2>&1 || { cat "$dir/configure.log"; exit 1; }
 cmake --build "$dir" -j "${JOBS:-$(nproc)}" > "$dir/build.log" 2>&1 || { tail -60 "$dir/build.log"; exit 1; }
+echo "== file_commands"
+./bench/file_commands.sh "$dir/make_tvr"
 for program in "$dir"/bench/*_bench; do
   echo "== ${program##*/}"
   "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"

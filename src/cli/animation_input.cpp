@@ -5,20 +5,15 @@
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
+#include "program/conversion/frame_capture.h"
 
-namespace {
-
-// Room for the largest file of the format: a thousand frames of a block of
-// 65535 bytes with their position words, and the header.
-constexpr size_t MaxAnimationBytes = 3 + 1000 * (4 + 65535);
-
-}  // namespace
+static_assert(formats::MaxAnimationFrames == FrameTableSlots, "a file holds as many frames as the program takes");
 
 formats::Result<AnimationInput> ReadAnimationInput(const std::string& path,
                                                    std::optional<formats::AnimationLayout> layout) {
     using R = formats::Result<AnimationInput>;
     AnimationInput input;
-    if (int error = ReadHostFile(path, input.Bytes, MaxAnimationBytes); error != 0)
+    if (int error = ReadHostFile(path, input.Bytes, formats::MaxAnimationFileBytes); error != 0)
         return R::Failure(PrintableText(path) + ": cannot read it: " + HostErrorText(error));
     if (layout) {
         formats::LayoutParse parse = formats::ParseAnimationFile(input.Bytes, *layout);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/convert_core.h"
+#include "cli/outputs.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -137,13 +138,9 @@ std::string ErrnoWords(int error) {
     return HostErrorText(error);
 }
 
-std::string WriteErrorWords(int error) {
-    if (error == EFBIG) return "the file size limit does not leave room for it";
-    return HostErrorText(error);
-}
-
 // The picture's path with its extension replaced by .tvr.
 std::string BesidePicture(const std::string& picture) {
+    if (picture == "-") return "-";  // read from standard input, written to standard output
     size_t slash = picture.rfind('/');
     size_t start = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = picture.rfind('.');
@@ -246,10 +243,35 @@ int Convert(const ConvertOptions& o) {
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
     std::string configPath = o.Config.empty() ? DosPath(SettingsFileName) : o.Config;
-    if (!o.Config.empty() || HostPathExists(configPath)) {
+    const bool configRead = !o.Config.empty() || HostPathExists(configPath);
+    const std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
+
+    // Nothing is read or taken while an output is one of the inputs or the
+    // other output, or is not ours to write. The settings read may be
+    // saved back over themselves.
+    auto clash = [&](const std::string& picturePath, const std::string& outputPath) {
+        constexpr int SettingsTag = 1;
+        std::vector<CommandFile> files = {{"the picture", picturePath, false, 0},
+                                          {"the animation file (-o)", outputPath, true, 0}};
+        if (configRead) files.push_back({"the settings (--config)", configPath, false, SettingsTag});
+        if (!o.Palette.empty()) files.push_back({"the palette (--palette)", o.Palette, false, 0});
+        if (o.SaveConfig) files.push_back({"the saved settings (--save-config)", savedPath, true, SettingsTag});
+        std::optional<std::string> found = FindClash(files);
+        if (found) std::fprintf(stderr, "make_tvr: %s\n", found->c_str());
+        return found.has_value();
+    };
+    // With the picture named, before the settings are read too.
+    if (!o.Picture.empty() && clash(o.Picture, o.Output.empty() ? BesidePicture(o.Picture) : o.Output)) return 1;
+    if (configRead) {
         std::vector<uint8_t> bytes;
-        int error = ReadHostFile(configPath, bytes, MaxPictureBytes);
+        int error = ReadHostFile(configPath, bytes, SettingsFileSize);
+        if (error == EFBIG)
+            return Fail(configPath, "not a settings file: longer than its " + std::to_string(SettingsFileSize) +
+                                        " bytes");
         if (error != 0) return Fail(configPath, "cannot read the settings: " + ErrnoWords(error));
+        if (!o.Config.empty() && bytes.size() != static_cast<size_t>(SettingsFileSize))
+            return Fail(configPath, "not a settings file: " + std::to_string(bytes.size()) + " bytes, not " +
+                                        std::to_string(SettingsFileSize));
         ApplySettingsImage(bytes, settings);
     }
     ApplyOverrides(o, settings);
@@ -274,15 +296,12 @@ int Convert(const ConvertOptions& o) {
     } else if (outputPath.empty()) {
         outputPath = BesidePicture(picturePath);
     }
-    // Standard output, a device or a pipe is written as a stream.
-    const bool toStandardOutput = outputPath == "-";
-    const bool asStream = toStandardOutput || HostPathIsStream(outputPath);
-
-    // Nothing is read or taken while the output is not ours to write.
+    if (clash(picturePath, outputPath)) return 1;
+    if (outputPath != "-" && HostPathIsDanglingLink(outputPath)) return Fail(outputPath, HostErrorText(ELOOP));
+    if (o.SaveConfig && HostPathIsDanglingLink(savedPath)) return Fail(savedPath, HostErrorText(ELOOP));
+    const bool asStream = outputPath == "-" || HostPathIsStream(outputPath);
     if (!asStream && !o.Force && HostPathExists(outputPath))
         return Fail(outputPath, "already exists; give -f (--force) to replace it");
-    if (!asStream && SameHostFile(outputPath, picturePath))
-        return Fail(outputPath, "is the picture itself; name another output with -o");
 
     formats::Palette16 palette = formats::StandardVgaPalette;
     if (!o.Palette.empty()) {
@@ -300,16 +319,18 @@ int Convert(const ConvertOptions& o) {
     auto converted = ConvertToBytes(settings, picture, spacing, palette);
     if (!converted) return Fail(picturePath, converted.Error);
 
-    const std::vector<uint8_t>& bytes = converted.Value;
-    error = asStream ? WriteHostStream(outputPath, bytes) : ReplaceHostFile(outputPath, bytes);
-    if (error != 0)
-        return Fail(toStandardOutput ? "standard output" : outputPath, "cannot write: " + WriteErrorWords(error));
-
+    // The animation file and the settings made before either is put in
+    // place: all or nothing. The settings are the user's to replace.
+    CommandOutputs outputs;
+    outputs.Add(outputPath, std::move(converted.Value), o.Force);
     if (o.SaveConfig) {
         const auto image = SettingsImage(settings);
-        std::string savedPath = configPath.empty() ? SettingsFileName : configPath;
-        error = ReplaceHostFile(savedPath, image);
-        if (error != 0) return Fail(savedPath, "cannot save the settings: " + WriteErrorWords(error));
+        outputs.Add(savedPath, std::vector<uint8_t>(image.begin(), image.end()), true);
+    }
+    if (std::optional<CommandOutputs::Failure> failure = outputs.Write()) {
+        if (failure->Index == 1) return Fail(savedPath, "cannot save the settings: " + OutputErrorText(failure->Error));
+        if (failure->Error == EEXIST) return Fail(outputPath, "already exists; give -f (--force) to replace it");
+        return Fail(ShownOutput(outputPath), "cannot write: " + OutputErrorText(failure->Error));
     }
     return 0;
 }

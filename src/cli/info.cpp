@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "formats/animation_file.h"
+#include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
 
 namespace {
@@ -24,7 +25,7 @@ const char* LayoutWords(formats::AnimationLayout layout) {
 
 CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
     CLI::App* command = app.add_subcommand("info", "Tell what an animation file holds: its layout, header and frames");
-    command->add_option("FILE", options.File, "The animation file")->required();
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
     command->add_flag("--json", options.Json, "Print one JSON object instead of text");
     command
         ->add_option("--layout", options.Layout,
@@ -98,6 +99,8 @@ int RunInfo(const InfoOptions& options) {
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, layout);
     if (!input) return CommandFailure(input.Error);
     std::string out = options.Json ? InfoJson(input.Value) : InfoText(options.File, input.Value);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : CommandFailure("cannot write to standard output");
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(out.data()), out.size());
+    int error = WriteHostStream("-", bytes);
+    if (error == 0) error = CloseStandardOutput();
+    return error == 0 ? 0 : CommandFailure("standard output: cannot write: " + HostErrorText(error));
 }

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <new>
 #include <vector>
 
+#include "cli/outputs.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
 
@@ -53,6 +55,12 @@ int Preview(const PreviewOptions& options) {
         return CommandFailure(shownOutput + ": already exists; give -f (--force) to replace it");
     if (!asStream && SameHostFile(options.Output, options.File))
         return CommandFailure(shownOutput + ": is the animation file itself; name another output with -o");
+    std::vector<CommandFile> files = {{"the animation file", options.File, false, 0},
+                                      {"the picture (-o)", options.Output, true, 0}};
+    if (!options.Palette.empty()) files.push_back({"the palette (--palette)", options.Palette, false, 0});
+    if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
+    if (!toStandardOutput && HostPathIsDanglingLink(options.Output))
+        return CommandFailure(shownOutput + ": " + HostErrorText(ELOOP));
 
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
@@ -66,10 +74,15 @@ int Preview(const PreviewOptions& options) {
     if (!encoded) return CommandFailure(PrintableText(options.File) + ": " + encoded.Error);
 
     const std::vector<uint8_t>& bytes = encoded.Value;
-    if (int error = asStream ? WriteHostStream(options.Output, bytes) : ReplaceHostFile(options.Output, bytes);
-        error != 0)
+    // Without -f the name must still be free when the file is put in place.
+    CommandOutputs outputs;
+    outputs.Add(options.Output, bytes, options.Force);
+    if (std::optional<CommandOutputs::Failure> failure = outputs.Write()) {
+        if (failure->Error == EEXIST)
+            return CommandFailure(shownOutput + ": already exists; give -f (--force) to replace it");
         return CommandFailure((toStandardOutput ? std::string("standard output") : shownOutput) +
-                              ": cannot write it: " + HostErrorText(error));
+                              ": cannot write it: " + OutputErrorText(failure->Error));
+    }
     if (!asStream) {
         const formats::AnimatedPicture& p = picture.Value;
         const size_t frames = p.Frames.size();

@@ -1,5 +1,8 @@
 #include "cli/subcommands.h"
 
+#include <cstdio>
+#include <new>
+
 void AddSubcommands(CLI::App& app, Subcommands& subcommands) {
     subcommands.ConvertCommand = AddConvertCommand(app, subcommands.Convert);
     subcommands.InfoCommand = AddInfoCommand(app, subcommands.Info);
@@ -13,11 +16,28 @@ Display DisplayNeeded(const Subcommands& subcommands, bool window) {
     return Display::None;
 }
 
-int RunSubcommand(const Subcommands& subcommands, void (*powerOn)()) {
+namespace {
+
+int Dispatch(const Subcommands& subcommands, void (*powerOn)()) {
     if (subcommands.ConvertCommand->parsed()) return RunConvert(subcommands.Convert);
     if (subcommands.InfoCommand->parsed()) return RunInfo(subcommands.Info);
     if (subcommands.ViewCommand->parsed()) return RunView(subcommands.View, powerOn);
     if (subcommands.UnpackCommand->parsed()) return RunUnpack(subcommands.Unpack);
     if (subcommands.PreviewCommand->parsed()) return RunPreview(subcommands.Preview);
     return 2;
+}
+
+}  // namespace
+
+int RunSubcommand(const Subcommands& subcommands, void (*powerOn)()) {
+    // Memory running out in any subcommand is one line and exit 1, not an
+    // abort (the interactive player, once started, ends in the runtime's 203).
+    try {
+        return Dispatch(subcommands, powerOn);
+    } catch (const std::bad_alloc&) {
+        for (const CLI::App* command : {subcommands.ConvertCommand, subcommands.InfoCommand, subcommands.ViewCommand,
+                                        subcommands.UnpackCommand, subcommands.PreviewCommand})
+            if (command->parsed()) std::fprintf(stderr, "make_tvr: %s: out of memory\n", command->get_name().c_str());
+        return 1;
+    }
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "cli/outputs.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "pc/runtime/host_files.h"
@@ -172,8 +174,9 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
     CLI::App* command =
         app.add_subcommand("unpack", "Lay an animation file's frames back out as a sprite sheet (PCX or PNG)");
-    command->add_option("FILE", options.File, "The animation file")->required();
-    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file")->required();
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
+    command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file (- for a PNG on standard output)")
+        ->required();
     command->add_option("--columns", options.Columns, "Frames to a row (default: as many as fit in 640 pixels)")
         ->check(CLI::Range(1, 640));
     command->add_option("--palette", options.Palette,
@@ -186,12 +189,27 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
 }
 
 int RunUnpack(const UnpackOptions& options) {
-    SheetFormat format = FormatByExtension(options.Sheet);
+    SheetFormat format = options.Sheet == "-" ? SheetFormat::Png : FormatByExtension(options.Sheet);
     if (format == SheetFormat::Unknown) {
         std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png\n",
                      PrintableText(options.Sheet).c_str());
         return 2;
     }
+    // Nothing is read while an output is one of the inputs or the other
+    // output, or is not ours to write.
+    std::vector<CommandFile> files = {{"the animation file", options.File, false, 0},
+                                      {"the sheet (-o)", options.Sheet, true, 0}};
+    if (!options.Palette.empty()) files.push_back({"the palette (--palette)", options.Palette, false, 0});
+    if (!options.ConfigOut.empty()) files.push_back({"the settings (--config-out)", options.ConfigOut, true, 0});
+    if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
+    for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {
+        if (path->empty() || *path == "-") continue;
+        if (HostPathIsDanglingLink(*path))
+            return CommandFailure(PrintableText(*path) + ": " + HostErrorText(ELOOP));
+        if (!options.Force && HostPathExists(*path) && !HostPathIsStream(*path))
+            return CommandFailure(PrintableText(*path) + ": already exists; -f replaces it");
+    }
+
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
     formats::Result<formats::Palette16> palette = ReadPaletteOption(options.Palette);
@@ -205,19 +223,22 @@ int RunUnpack(const UnpackOptions& options) {
         format == SheetFormat::Pcx ? formats::WritePcx16(result.Sheet)
                                    : formats::WritePngIndexed(result.Sheet.Width, result.Sheet.Height,
                                                               result.Sheet.Pixels, result.Sheet.Palette);
-    if (!encoded) return CommandFailure(PrintableText(options.Sheet) + ": " + encoded.Error);
+    if (!encoded) return CommandFailure(ShownOutput(options.Sheet) + ": " + encoded.Error);
 
-    for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {
-        if (!path->empty() && !options.Force && HostPathExists(*path))
-            return CommandFailure(PrintableText(*path) + ": already exists; -f replaces it");
+    // Both files made before either is put in place: all or nothing.
+    CommandOutputs outputs;
+    outputs.Add(options.Sheet, std::move(encoded.Value), options.Force);
+    if (!options.ConfigOut.empty())
+        outputs.Add(options.ConfigOut, std::vector<uint8_t>(result.Settings.begin(), result.Settings.end()),
+                    options.Force);
+    if (std::optional<CommandOutputs::Failure> failure = outputs.Write()) {
+        const std::string& path = failure->Index == 0 ? options.Sheet : options.ConfigOut;
+        if (failure->Error == EEXIST)
+            return CommandFailure(ShownOutput(path) + ": already exists; -f replaces it");
+        return CommandFailure(ShownOutput(path) + ": cannot write it: " + OutputErrorText(failure->Error));
     }
-    if (int error = WriteFileSafely(options.Sheet, encoded.Value.data(), encoded.Value.size()); error != 0)
-        return CommandFailure(PrintableText(options.Sheet) + ": cannot write it: " + HostErrorText(error));
-    if (!options.ConfigOut.empty()) {
-        if (int error = WriteFileSafely(options.ConfigOut, result.Settings.data(), result.Settings.size()); error != 0)
-            return CommandFailure(PrintableText(options.ConfigOut) + ": cannot write it: " + HostErrorText(error));
+    if (!options.ConfigOut.empty())
         for (const std::string& note : result.Notes)
-            std::fprintf(stderr, "make_tvr: %s: %s\n", PrintableText(options.ConfigOut).c_str(), note.c_str());
-    }
+            std::fprintf(stderr, "make_tvr: %s: %s\n", ShownOutput(options.ConfigOut).c_str(), note.c_str());
     return 0;
 }

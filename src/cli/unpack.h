@@ -13,7 +13,7 @@
 
 struct UnpackOptions {
     std::string File;
-    std::string Sheet;
+    std::string Sheet;  // "-": standard output, as a PNG
     std::optional<int> Columns;
     std::string Palette;
     std::string ConfigOut;

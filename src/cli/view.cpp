@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/outputs.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
 
@@ -9,7 +10,7 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     CLI::App* command = app.add_subcommand("view",
                                            "Play an animation file in the terminal (or with --window in a window): "
                                            "space pauses, Left/Right step, Home/End, q quits");
-    command->add_option("FILE", options.File, "The animation file")->required();
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
     command->add_option("--palette", options.Palette,
                         "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
                         "standard VGA palette)");
@@ -32,6 +33,10 @@ PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette
 }
 
 int RunView(const ViewOptions& options, void (*powerOn)()) {
+    const CommandFile files[] = {{"the animation file", options.File, false, 0},
+                                 {"the palette (--palette)", options.Palette, false, 0}};
+    if (!options.Palette.empty())
+        if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
     formats::Result<AnimationInput> input = ReadAnimationInput(options.File, std::nullopt);
     if (!input) return CommandFailure(input.Error);
     if (input.Value.File.Frames.empty())

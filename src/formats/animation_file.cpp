@@ -70,6 +70,11 @@ LayoutParse ParseAnimationFile(std::span<const uint8_t> bytes, AnimationLayout l
         if (left < recordHead)
             return Problem(std::move(parse), LayoutProblem::TrailingBytes, at,
                            Bytes(left) + " at " + At(at) + " after the last whole frame, too few for another");
+        if (file.Frames.size() == MaxAnimationFrames)
+            return Problem(std::move(parse), LayoutProblem::TooManyFrames, at,
+                           "a frame " + std::to_string(MaxAnimationFrames + 1) + " at " + At(at) +
+                               ", more than the " + std::to_string(MaxAnimationFrames) +
+                               " frames a file of the format holds");
         AnimationFrame frame;
         frame.Offset = at;
         if (positions) {

@@ -33,6 +33,14 @@ inline constexpr size_t AnimationHeaderBytes = 3;
 inline constexpr size_t PositionWordBytes = 4;
 inline constexpr size_t ImageBlockOverhead = 6;  // the two size words and the closing zero word
 inline constexpr size_t MaxImageBlockBytes = 65535;
+// No file of the format has more frames: the program's frame table has
+// 1000 slots, and so does the engine's. Reading stops at the 1001st, so a
+// file of tiny blocks costs no more memory than a real one.
+inline constexpr size_t MaxAnimationFrames = 1000;
+// The longest file of the format: the header and the most frames, each
+// with its position words and the largest block.
+inline constexpr size_t MaxAnimationFileBytes =
+    AnimationHeaderBytes + MaxAnimationFrames * (PositionWordBytes + MaxImageBlockBytes);
 
 // The bytes of the block of a width x height frame.
 size_t ImageBlockBytes(int width, int height);
@@ -73,6 +81,7 @@ enum class LayoutProblem {
     BlockTooLarge,    // a block's size words make it longer than 65535 bytes
     BadZeroWord,      // a block does not end with its zero word
     TrailingBytes,    // bytes after the last whole frame, too few for another
+    TooManyFrames,    // more frames than any file of the format holds
 };
 
 struct LayoutParse {

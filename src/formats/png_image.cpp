@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,71 @@ struct ContextDeleter {
     void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+uint32_t BigEndian32(const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) << 24 | static_cast<uint32_t>(at[1]) << 16 |
+           static_cast<uint32_t>(at[2]) << 8 | at[3];
+}
+
+// The CRC-32 of PNG (and zlib, and Ethernet): polynomial EDB88320h.
+uint32_t Crc32(const uint8_t* bytes, size_t count) {
+    static const auto Table = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < count; ++i) crc = Table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string ChunkName(const uint8_t* type) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        char c = static_cast<char>(type[i]);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            name += c;
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", type[i]);
+            name += hex;
+        }
+    }
+    return name;
+}
+
+// Every chunk whole with its CRC right, up to IEND. The library takes a
+// file that ends without IEND and does not look at the CRCs of the last
+// data chunk or of IEND; this names the chunk and what is wrong with it.
+std::string CheckChunks(std::span<const uint8_t> bytes) {
+    size_t at = sizeof PngSignature;
+    for (;;) {
+        const size_t left = bytes.size() - at;
+        if (left == 0) return "no IEND chunk: the file ends at offset " + std::to_string(at) + " without one";
+        if (left < 8)
+            return "cut short at offset " + std::to_string(at) + ", inside the length and type of a chunk";
+        const uint32_t length = BigEndian32(bytes.data() + at);
+        const uint8_t* type = bytes.data() + at + 4;
+        const std::string chunk = "chunk " + ChunkName(type) + " at offset " + std::to_string(at);
+        if (length > 0x7FFFFFFFu) return chunk + ": its length " + std::to_string(length) + " is more than a chunk's";
+        if (left - 8 < size_t{length} + 4)
+            return chunk + ": cut short (" + std::to_string(length) + " bytes of data and a CRC announced, " +
+                   std::to_string(left - 8) + " there)";
+        const uint32_t stored = BigEndian32(type + 4 + length);
+        const uint32_t computed = Crc32(type, size_t{length} + 4);
+        if (stored != computed) {
+            char words[64];
+            std::snprintf(words, sizeof words, ": its CRC is wrong (%08X stored, %08X computed)", stored, computed);
+            return chunk + words;
+        }
+        at += 12 + size_t{length};
+        if (std::memcmp(type, "IEND", 4) == 0) return "";
+    }
+}
 
 std::string LibraryError(const char* what, int code) { return std::string(what) + ": " + spng_strerror(code); }
 
@@ -52,12 +118,19 @@ PngReadResult Open(std::span<const uint8_t> bytes, Context& ctx) {
         result.Error = "not a PNG picture";
         return result;
     }
+    if (std::string damage = CheckChunks(bytes); !damage.empty()) {
+        result.Error = "a damaged PNG picture: " + damage;
+        return result;
+    }
     ctx.reset(spng_ctx_new(0));
     if (!ctx) {
         result.Error = "out of memory opening the PNG decoder";
         return result;
     }
     spng_set_chunk_limits(ctx.get(), ChunkSizeLimit, ChunkCacheLimit);
+    // Checked above already; the library refuses a wrong CRC too, in
+    // ancillary chunks as well as critical ones.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_ERROR);
     spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
 
     spng_ihdr ihdr{};

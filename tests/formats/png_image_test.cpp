@@ -215,6 +215,51 @@ TEST(ReadPng, RefusesDamagedData) {
     }
 }
 
+// Damage the library alone lets through or cannot place: the CRC of the
+// last data chunk or of IEND, no IEND, a chunk cut short, a palette's CRC.
+// Each refusal names the chunk and the fault.
+TEST(ReadPng, EveryChunkIsWholeWithItsCrcUpToIend) {
+    const std::vector<uint8_t> good = EncodePng({4, 4, 4, 3, std::vector<uint16_t>(16, 3), Ramp(16)});
+    ASSERT_TRUE(ReadPng(good).Ok());
+    const auto chunks = png_builder::SplitChunks(good);
+    // Where each chunk starts, and the bytes of its CRC.
+    auto startOf = [&](const std::string& type) {
+        size_t at = 8;
+        for (const auto& chunk : chunks) {
+            if (chunk.Type == type) return at;
+            at += 12 + chunk.Data.size();
+        }
+        return size_t{0};
+    };
+    auto crcWrong = [&](const std::string& type) {
+        std::vector<uint8_t> bad = good;
+        size_t at = startOf(type);
+        for (const auto& chunk : chunks)
+            if (chunk.Type == type) bad[at + 8 + chunk.Data.size()] ^= 0x01;
+        return bad;
+    };
+    const size_t iend = startOf("IEND");
+    const struct {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        std::string Says;
+    } cases[] = {
+        {"IDAT's CRC wrong", crcWrong("IDAT"), "chunk IDAT at offset " + std::to_string(startOf("IDAT")) + ": its CRC is wrong"},
+        {"IEND's CRC wrong", crcWrong("IEND"), "chunk IEND at offset " + std::to_string(iend) + ": its CRC is wrong"},
+        {"PLTE's CRC wrong", crcWrong("PLTE"), "chunk PLTE at offset " + std::to_string(startOf("PLTE")) + ": its CRC is wrong"},
+        {"no IEND", {good.begin(), good.begin() + static_cast<ptrdiff_t>(iend)}, "no IEND chunk"},
+        {"cut inside IEND", {good.begin(), good.end() - 2}, "chunk IEND at offset " + std::to_string(iend) + ": cut short"},
+        {"cut between chunks", {good.begin(), good.begin() + static_cast<ptrdiff_t>(iend) + 3}, "cut short at offset " + std::to_string(iend)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PngReadResult result = ReadPng(c.Bytes);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_NE(result.Error.find(c.Says), std::string::npos) << result.Error;
+        EXPECT_TRUE(result.Image.Indices.empty() && result.Image.Rgba.empty());
+    }
+}
+
 TEST(WritePngIndexed, ReadsBackToTheSamePixelsAndPalette) {
     formats::Palette16 palette{};
     for (size_t i = 0; i < 16; ++i)

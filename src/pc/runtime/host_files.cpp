@@ -54,20 +54,21 @@ int WriteAllBytes(int fd, const uint8_t* bytes, size_t count) {
 
 int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
     bytes.clear();
-    // Not blocking in the open, so a FIFO without a writer yet does not hold
-    // it; the reads then wait as a stream's do (the shell's process
-    // substitution, /dev/stdin).
-    Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.Fd < 0) return errno;
-    int flags = fcntl(file.Fd, F_GETFL);
-    if (flags >= 0) fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
+    // A blocking open: a FIFO waits for its writer, as any reader's would.
+    Descriptor file{path == "-" ? -1 : open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (path != "-" && file.Fd < 0) return errno;
+    const int fd = path == "-" ? STDIN_FILENO : file.Fd;
     struct stat info;
-    if (fstat(file.Fd, &info) != 0) return errno;
+    if (fstat(fd, &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > maxBytes) return EFBIG;
+    if (S_ISREG(info.st_mode)) {
+        if (static_cast<uint64_t>(info.st_size) > maxBytes) return EFBIG;
+        // Room for the file at once: no copies while it grows.
+        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+    }
     uint8_t chunk[65536];
     for (;;) {
-        ssize_t n = read(file.Fd, chunk, sizeof chunk);
+        ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int error = errno;
@@ -88,6 +89,67 @@ int ReplaceHostFile(const std::string& path, std::span<const uint8_t> bytes) {
     return WriteFileSafely(path, bytes.data(), bytes.size());
 }
 
+int PrepareHostFile(const std::string& path, std::span<const uint8_t> bytes, bool mayReplace, int& handle) {
+    FileSizeSignalIgnored quiet;
+    return PrepareFileSafely(path, bytes.data(), bytes.size(), mayReplace, handle);
+}
+
+int PlaceHostFile(int handle) { return PlaceFileSafely(handle); }
+
+void AbandonHostFile(int handle) { AbandonFileSafely(handle); }
+
+bool HostPathIsDanglingLink(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && stat(path.c_str(), &info) != 0 &&
+           errno == ENOENT;
+}
+
+namespace {
+
+HostFileIdentity IdentityOf(const struct stat& info) {
+    HostFileIdentity identity;
+    identity.Exists = true;
+    identity.Device = S_ISCHR(info.st_mode);
+    identity.Regular = S_ISREG(info.st_mode);
+    identity.DeviceNumber = static_cast<uint64_t>(info.st_dev);
+    identity.Inode = static_cast<uint64_t>(info.st_ino);
+    return identity;
+}
+
+}  // namespace
+
+HostFileIdentity IdentifyHostFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0) return IdentityOf(info);
+    // Nothing there yet: the name it would have, its folder resolved.
+    HostFileIdentity identity;
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (char* real = realpath(folder.c_str(), nullptr)) {
+        identity.Path = std::string(real) + "/" + last;
+        free(real);
+    } else {
+        identity.Path = path;
+    }
+    return identity;
+}
+
+HostFileIdentity IdentifyStandardStream(bool output) {
+    const int fd = output ? STDOUT_FILENO : STDIN_FILENO;
+    struct stat info;
+    if (fstat(fd, &info) == 0) return IdentityOf(info);
+    HostFileIdentity identity;
+    identity.Path = "descriptor " + std::to_string(fd);
+    return identity;
+}
+
+bool SameHostIdentity(const HostFileIdentity& a, const HostFileIdentity& b) {
+    if (a.Exists != b.Exists) return false;
+    if (!a.Exists) return a.Path == b.Path;
+    return !a.Device && a.DeviceNumber == b.DeviceNumber && a.Inode == b.Inode;
+}
+
 bool HostPathExists(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
@@ -106,6 +168,12 @@ std::string HostErrorText(int error) {
             return "too large";
         case ENOSPC:
             return "no space left on the device";
+        case EEXIST:
+            return "already exists";
+        case ELOOP:
+            return "a symbolic link that leads to no file: it is not written through (name the file itself)";
+        case EPIPE:
+            return "the reading end is closed";
         default:
             return std::strerror(error);
     }
@@ -131,4 +199,9 @@ int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes) {
     stream.Fd = -1;
     if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     return error;
+}
+
+int CloseStandardOutput() {
+    if (close(STDOUT_FILENO) != 0 && errno != EINTR) return errno;
+    return 0;
 }

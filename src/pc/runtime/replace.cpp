@@ -1,10 +1,14 @@
 // Safe replacement of a user's file. The new bytes go to a new file in the
 // same directory: an unnamed one where the file system has them (O_TMPFILE,
 // so that even a SIGKILL or a power cut leaves nothing behind), else one
-// named ".NAME.make_tvr-XXXXXX". It is flushed to the disk, given a name and
-// renamed over the old one, and the directory is flushed. Until the rename
-// the old file is untouched; after it the new one is whole. Two programs
-// replacing one file each put a whole file there; the later rename wins.
+// named ".NAME.make_tvr-XXXXXX" (".make_tvr-XXXXXX" where NAME is too long
+// for that: the temporary name never limits the name). It is flushed to the
+// disk, given a name and renamed over the old one, and the directory is
+// flushed. Until the rename the old file is untouched; after it the new one
+// is whole. Two programs replacing one file each put a whole file there; the
+// later rename wins. A file that must not exist yet is linked into place
+// with a primitive that fails when the name is taken, so of two runs
+// creating one name exactly one succeeds.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -33,6 +37,7 @@ struct PendingReplacement {
     volatile sig_atomic_t Live;
     volatile sig_atomic_t Named;  // Temporary names a file of ours
     int Handle;
+    bool MayReplace;  // else the target must not exist when it is put in place
     char Temporary[PATH_MAX];
 };
 PendingReplacement Pending[MaxReplacements];
@@ -45,23 +50,33 @@ std::string DirectoryName(const std::string& target) {
     return directory.empty() ? "." : directory;
 }
 
+constexpr size_t TemporaryLetters = 6;
+
 // ".NAME.make_tvr-": the start of the name of every new file of ours for
-// target; six letters follow.
-std::string TemporaryPrefix(const std::string& target) {
-    return DirectoryName(target) + "/." + LastComponentOf(target) + TemporaryMark;
+// target; six letters follow. Where that would pass the longest name a
+// directory holds, the fixed ".make_tvr-" instead.
+std::string TemporaryStart(const std::string& target) {
+    std::string own = "." + LastComponentOf(target) + TemporaryMark;
+    return own.size() + TemporaryLetters > NAME_MAX ? std::string(TemporaryMark) : own;
 }
 
-// New files of ours for target that a killed run left behind. One that is
-// still being written holds a lock, or has only just been made and not yet
-// locked, and is left alone.
+std::string TemporaryPrefix(const std::string& target) { return DirectoryName(target) + "/" + TemporaryStart(target); }
+
+bool IsTemporaryOf(const std::string& name, const std::string& start) {
+    return name.size() == start.size() + TemporaryLetters && name.compare(0, start.size(), start) == 0;
+}
+
+// New files of ours for target (or of the fixed form) that a killed run
+// left behind. One that is still being written holds a lock, or has only
+// just been made and not yet locked, and is left alone.
 void RemoveLeftovers(const std::string& target) {
     std::string directory = DirectoryName(target);
-    std::string start = LastComponentOf(TemporaryPrefix(target));
+    std::string start = TemporaryStart(target);
     DIR* dir = opendir(directory.c_str());
     if (!dir) return;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
+        if (!IsTemporaryOf(name, start) && !IsTemporaryOf(name, TemporaryMark)) continue;
         std::string path = directory + "/" + name;
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -100,10 +115,10 @@ int NameUnnamedFile(int slot) {
     std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", p.Handle);
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
+        unsigned char random[TemporaryLetters];
         if (getrandom(random, sizeof random, 0) != sizeof random) {
-            for (int i = 0; i < 6; ++i)
-                random[i] = static_cast<unsigned char>((getpid() * 31 + attempt * 7 + i) & 0xFF);
+            for (size_t i = 0; i < TemporaryLetters; ++i)
+                random[i] = static_cast<unsigned char>((getpid() * 31 + attempt * 7 + static_cast<int>(i)) & 0xFF);
         }
         std::string name = prefix;
         for (unsigned char r : random) name += Letters[r % (sizeof Letters - 1)];
@@ -117,6 +132,30 @@ int NameUnnamedFile(int slot) {
         if (errno != EEXIST) return errno;
     }
     return EEXIST;
+}
+
+// Puts the new file of slot under its target's name, where nothing may be
+// yet: the unnamed file linked there at once, a named one renamed without
+// replacing (or, where the file system cannot, linked and its own name
+// removed). EEXIST when the name is taken.
+int PlaceWithoutReplacing(int slot) {
+    PendingReplacement& p = Pending[slot];
+    const char* target = Targets[slot].c_str();
+    if (!p.Named) {
+        char descriptor[64];
+        std::snprintf(descriptor, sizeof descriptor, "/proc/self/fd/%d", p.Handle);
+        if (linkat(AT_FDCWD, descriptor, AT_FDCWD, target, AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && linkat(p.Handle, "", AT_FDCWD, target, AT_EMPTY_PATH) == 0))
+            return 0;
+        return errno;
+    }
+    if (renameat2(AT_FDCWD, p.Temporary, AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
+        p.Named = 0;
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+    if (link(p.Temporary, target) != 0) return errno;
+    return 0;  // Abandon removes the temporary name; the target's stays
 }
 
 void Abandon(int slot) {
@@ -180,10 +219,14 @@ int BeginReplacement(const std::string& target, const struct stat* old) {
     Targets[slot] = target;
     // Held until the rename: another run does not take this for a leftover.
     flock(fd, LOCK_EX);
-    // The old file's mode (and owner, where that is allowed), or a new
-    // file's; a file system without modes or owners keeps its own.
-    int ignored = fchmod(fd, old ? old->st_mode & 07777 : NewFileMode());
+    p.MayReplace = true;
+    // The old file's owner (where that is allowed) and then its mode, or a
+    // new file's mode: a change of owner clears the setuid and setgid bits,
+    // so the mode comes after it. A file system without modes or owners
+    // keeps its own.
+    int ignored = 0;
     if (old && (old->st_uid != geteuid() || old->st_gid != getegid())) ignored = fchown(fd, old->st_uid, old->st_gid);
+    ignored = fchmod(fd, old ? old->st_mode & 07777 : NewFileMode());
     (void)ignored;
     return fd;
 }
@@ -196,13 +239,14 @@ int CommitReplacement(int handle) {
     PendingReplacement& p = Pending[slot];
     int error = 0;
     if (fsync(p.Handle) != 0) error = errno;
-    if (error == 0 && !p.Named) error = NameUnnamedFile(slot);
-    if (error == 0 && rename(p.Temporary, Targets[slot].c_str()) != 0) error = errno;
+    if (error == 0 && p.MayReplace && !p.Named) error = NameUnnamedFile(slot);
+    if (error == 0 && p.MayReplace && rename(p.Temporary, Targets[slot].c_str()) != 0) error = errno;
+    if (error == 0 && !p.MayReplace) error = PlaceWithoutReplacing(slot);
     if (error != 0) {
         Abandon(slot);
         return error;
     }
-    p.Named = 0;  // the name is the target's now
+    if (p.MayReplace) p.Named = 0;  // the name is the target's now (else a linked temporary's is removed)
     FlushDirectory(Targets[slot]);
     Abandon(slot);
     return 0;
@@ -224,35 +268,61 @@ bool AllowUnnamedTemporaries(bool allow) {
     return previous;
 }
 
-int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
+int PrepareFileSafely(const std::string& path, const void* bytes, size_t count, bool mayReplace, int& handle) {
+    handle = -1;
     std::string target = path;
     struct stat info;
     bool exists = stat(path.c_str(), &info) == 0;
     if (exists) {
         if (S_ISDIR(info.st_mode)) return EISDIR;
+        if (!S_ISREG(info.st_mode)) return EINVAL;  // a stream: WriteFileSafely writes it as it is
+        if (!mayReplace) return EEXIST;
         char* real = realpath(path.c_str(), nullptr);
         if (real) {
             target = real;
             free(real);
         }
-        if (!S_ISREG(info.st_mode)) {
-            // A device or a pipe is written as it is: it cannot be replaced.
-            int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-            if (fd < 0) return errno;
-            if (int error = WriteWhole(fd, bytes, count, EIO)) {
-                close(fd);
-                return error;
-            }
-            return close(fd) == 0 ? 0 : errno;
-        }
     } else if (errno != ENOENT) {
         return errno;
+    } else if (struct stat link; lstat(path.c_str(), &link) == 0) {
+        // A symbolic link to nothing: writing through it would create a
+        // file wherever it points, and replacing it would lose the link.
+        return S_ISLNK(link.st_mode) ? ELOOP : EEXIST;
     }
     int fd = BeginReplacement(target, exists ? &info : nullptr);
     if (fd < 0) return -fd;
-    if (int error = WriteWhole(fd, bytes, count, ENOSPC)) {
-        Abandon(FindPending(fd));
+    int slot = FindPending(fd);
+    Pending[slot].MayReplace = mayReplace;
+    int error = WriteWhole(fd, bytes, count, ENOSPC);
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (error == 0 && mayReplace && !Pending[slot].Named) error = NameUnnamedFile(slot);
+    if (error != 0) {
+        Abandon(slot);
         return error;
     }
-    return CommitReplacement(fd);
+    handle = fd;
+    return 0;
+}
+
+int PlaceFileSafely(int handle) { return CommitReplacement(handle); }
+
+void AbandonFileSafely(int handle) {
+    if (int slot = FindPending(handle); slot >= 0) Abandon(slot);
+}
+
+int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        // A device or a pipe is written as it is: it cannot be replaced.
+        int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return errno;
+        if (int error = WriteWhole(fd, bytes, count, EIO)) {
+            close(fd);
+            return error;
+        }
+        return close(fd) == 0 ? 0 : errno;
+    }
+    int handle = -1;
+    if (int error = PrepareFileSafely(path, bytes, count, true, handle)) return error;
+    return PlaceFileSafely(handle);
 }

@@ -68,6 +68,18 @@ void CloseFile(DosFile& file);
 // what failed, the old file then whole and nothing of the new one left.
 int WriteFileSafely(const std::string& path, const void* bytes, size_t count);
 
+// The two halves of WriteFileSafely, for a command that puts several files
+// in place only when all of them could be made: PrepareFileSafely writes
+// the bytes to a new file beside path and flushes it, leaving path as it
+// is, and gives 0 and a handle, or the errno (nothing of the new file
+// left). Without mayReplace, path must not exist (EEXIST), then or when
+// the file is put in place. A symbolic link to nothing gives ELOOP: it is
+// not written through. PlaceFileSafely puts the file in place and gives 0
+// or the errno; AbandonFileSafely gives it up. Either ends the handle.
+int PrepareFileSafely(const std::string& path, const void* bytes, size_t count, bool mayReplace, int& handle);
+int PlaceFileSafely(int handle);
+void AbandonFileSafely(int handle);
+
 // Removes what replacements under way have written, with system calls
 // alone: for a handler of a signal that ends the process.
 void AbandonReplacementsInSignal();

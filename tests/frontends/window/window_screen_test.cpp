@@ -365,19 +365,49 @@ TEST_F(WindowFrontEnd, AResizedWindowKeepsTheScreenWholeAndCentred) {
 
 // Full screen needs a window manager to grant it: openbox, for the test.
 TEST(WindowFullScreen, AltEnterAndF11SwitchItOnAndOff) {
-    pid_t manager = fork();
-    ASSERT_GE(manager, 0);
-    if (manager == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("openbox", "openbox", static_cast<char*>(nullptr));
-        _exit(127);
+    // The window is opened only once openbox has run its start-up command:
+    // a window mapped while the manager is still setting itself up is never
+    // answered, and SDL waits for it forever. A manager that gives up while
+    // the fresh X server settles is started again; what it said is kept for
+    // the failure message.
+    char logName[] = "/tmp/openbox-log-XXXXXX";
+    int log = mkstemp(logName);
+    ASSERT_GE(log, 0);
+    std::string ready = std::string(logName) + ".ready";
+    std::string startup = "touch " + ready;
+    pid_t manager = -1;
+    bool running = false;
+    for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+        unlink(ready.c_str());
+        manager = fork();
+        ASSERT_GE(manager, 0);
+        if (manager == 0) {
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(log, 2);
+            execlp("openbox", "openbox", "--startup", startup.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        bool ended = false;
+        WaitUntil([&] {
+            ended = ended || waitpid(manager, &status, WNOHANG) == manager;
+            return access(ready.c_str(), F_OK) == 0 || ended;
+        });
+        running = !ended && access(ready.c_str(), F_OK) == 0 && WindowManagerRunning();
+        if (!running && !ended) {
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+        }
     }
-    int status = 0;
-    ASSERT_TRUE(WaitUntil([&] { return WindowManagerRunning() || waitpid(manager, &status, WNOHANG) == manager; }) &&
-                WindowManagerRunning())
-        << "openbox did not start (Debian: openbox)";
+    unlink(ready.c_str());
+    std::string said;
+    char chunk[512];
+    for (ssize_t got; (got = pread(log, chunk, sizeof chunk, static_cast<off_t>(said.size()))) > 0;)
+        said.append(chunk, static_cast<size_t>(got));
+    close(log);
+    unlink(logName);
+    ASSERT_TRUE(running) << "openbox did not start (Debian: openbox): " << said;
 
     ScriptedPowerOn();
     ASSERT_EQ(AttachWindow(WindowOptions{1}), "");

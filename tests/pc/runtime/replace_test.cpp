@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -125,12 +126,20 @@ TEST_P(ReplaceTest, ModeOfANewFileOrTheOldOne) {
         {"new, umask 077", 077, -1, 0600},
         {"old 0640", 022, 0640, 0640},
         {"old 0755, umask 077", 077, 0755, 0755},
+        // A change of owner clears these bits: the mode is set after it.
+        {"old 2755 (setgid)", 022, 02755, 02755},
+        {"old 4755 (setuid)", 022, 04755, 04755},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         std::filesystem::remove("MODE.DAT");
         if (c.OldMode >= 0) {
             WriteWholeFile("MODE.DAT", Old);
+            // Owned by another user where that can be arranged, so that
+            // the owner is carried over too.
+            if ((c.OldMode & 06000) && geteuid() == 0) {
+                EXPECT_EQ(chown("MODE.DAT", 1, 1), 0);
+            }
             chmod("MODE.DAT", static_cast<mode_t>(c.OldMode));
         }
         mode_t saved = umask(c.Umask);
@@ -235,6 +244,45 @@ TEST_P(ReplaceTest, WriteFileSafely) {
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(ReadWholeFile("full.png"), Old);
     EXPECT_EQ(Names(DirectoryEntries(".")), "dir fresh.png full.png old.png ");
+}
+
+// Without replacing, the name must still be free when the new file is put
+// in place: a name another run took meanwhile is EEXIST and keeps its file,
+// nothing of ours left; a free one gets the file whole.
+TEST_P(ReplaceTest, PlacedOnlyWhereTheNameIsFree) {
+    int handle = -1;
+    ASSERT_EQ(PrepareFileSafely("race.tvr", New.data(), New.size(), false, handle), 0);
+    EXPECT_FALSE(std::filesystem::exists("race.tvr")) << "prepared, not yet in place";
+    WriteWholeFile("race.tvr", Old);  // the other run wins
+    EXPECT_EQ(PlaceFileSafely(handle), EEXIST);
+    EXPECT_EQ(ReadWholeFile("race.tvr"), Old);
+    EXPECT_EQ(Names(DirectoryEntries(".")), "race.tvr ");
+
+    EXPECT_EQ(PrepareFileSafely("race.tvr", New.data(), New.size(), false, handle), EEXIST);
+    ASSERT_EQ(PrepareFileSafely("free.tvr", New.data(), New.size(), false, handle), 0);
+    EXPECT_EQ(PlaceFileSafely(handle), 0);
+    EXPECT_EQ(ReadWholeFile("free.tvr"), New);
+
+    // Given up: nothing in place, nothing left.
+    ASSERT_EQ(PrepareFileSafely("given-up.tvr", New.data(), New.size(), true, handle), 0);
+    AbandonFileSafely(handle);
+    EXPECT_EQ(Names(DirectoryEntries(".")), "free.tvr race.tvr ");
+}
+
+// The longest name a directory holds is written and replaced: the
+// temporary beside it does not grow with it. A link to nothing is refused,
+// the link kept.
+TEST_P(ReplaceTest, LongestNamesAndLinksToNothing) {
+    const std::string longest(NAME_MAX, 'n');
+    EXPECT_EQ(WriteFileSafely(longest, Old.data(), Old.size()), 0);
+    EXPECT_EQ(WriteFileSafely(longest, New.data(), New.size()), 0);
+    EXPECT_EQ(ReadWholeFile(longest), New);
+    EXPECT_EQ(Names(DirectoryEntries(".")), longest + " ");
+
+    std::filesystem::create_symlink("nowhere/x.tvr", "dangling.tvr");
+    EXPECT_EQ(WriteFileSafely("dangling.tvr", New.data(), New.size()), ELOOP);
+    EXPECT_TRUE(std::filesystem::is_symlink("dangling.tvr"));
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
 }
 
 INSTANTIATE_TEST_SUITE_P(NewFiles, ReplaceTest, ::testing::Values(true, false),
