@@ -56,7 +56,10 @@ constexpr size_t TemporaryLetters = 6;
 // target; six letters follow. Where that would pass the longest name a
 // directory holds, the fixed ".make_tvr-" instead.
 std::string TemporaryStart(const std::string& target) {
-    std::string own = "." + LastComponentOf(target) + TemporaryMark;
+    // Appended, not "." + ...: GCC 12 at -O3 warns falsely (-Wrestrict) of that.
+    std::string own(1, '.');
+    own += LastComponentOf(target);
+    own += TemporaryMark;
     return own.size() + TemporaryLetters > NAME_MAX ? std::string(TemporaryMark) : own;
 }
 
