@@ -1,8 +1,6 @@
 #include "pc/machine/vga.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "pc/machine/frontend.h"
 #include "pc/machine/machine_internal.h"
@@ -12,14 +10,16 @@ VgaState Vga;
 
 namespace {
 
-// Planes live in their own allocations so that a checker sees any overrun.
-uint8_t* PlaneStorage[PlaneCount];
+// Each plane an object of its own, so that a checker sees any overrun;
+// static, so that they start as zero pages the process has not touched.
+uint8_t Plane0[PlaneSize], Plane1[PlaneSize], Plane2[PlaneSize], Plane3[PlaneSize];
+uint8_t* const PlaneStorage[PlaneCount] = {Plane0, Plane1, Plane2, Plane3};
+bool PlanesPoweredOn = false;
 
 // The planes hold only zeros while the change count stays where it was when
 // they were cleared (every store counts): the mode set that follows a
-// power-on clears nothing again. Fresh planes come zeroed from calloc,
-// pages the process has not touched yet, so a picture touches only the
-// pages it covers.
+// power-on clears nothing again, and the first power-on finds them zero, so
+// a picture touches only the pages of the planes it covers.
 struct PlanesClearState {
     bool Known;
     uint32_t At;
@@ -160,18 +160,11 @@ void DisplayedColor(uint8_t colorIndex, uint8_t rgb[3]) {
 void ResetVga() {
     // A power-on clears what an earlier run in this process left, whatever
     // wrote it.
-    bool fresh = true;
     for (int p = 0; p < PlaneCount; ++p) {
-        if (!PlaneStorage[p]) {
-            PlaneStorage[p] = static_cast<uint8_t*>(std::calloc(PlaneSize, 1));
-            if (!PlaneStorage[p]) throw std::bad_alloc();
-        } else {
-            fresh = false;
-        }
         Vga.Planes[p] = PlaneStorage[p];
+        if (PlanesPoweredOn) std::memset(Vga.Planes[p], 0, PlaneSize);
     }
-    if (!fresh)
-        for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
+    PlanesPoweredOn = true;
     Vga.SequencerIndex = 0;
     Vga.MapMask = 0x0F;
     Vga.DacWriteIndex = 0;
