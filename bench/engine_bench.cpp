@@ -14,7 +14,8 @@
 
 #include "program/conversion/animation_file.h"
 #include "program/conversion/frame_capture.h"
-#include "program/conversion/pcx_decode.h"
+#include "formats/pcx_layout.h"
+#include "program/conversion/pcx_decode_plain.h"
 #include "program/conversion/pcx_loader.h"
 #include "frontends/scripted/scripted.h"
 #include "pc/graphics/graphics.h"
@@ -115,7 +116,7 @@ const std::vector<uint8_t>& DecoderInput(int64_t kind) {
 template <bool Fast>
 void RunDecodePcx(benchmark::State& state) {
     const std::vector<uint8_t>& file = DecoderInput(state.range(0));
-    std::span<const uint8_t> data(file.data() + PcxHeaderSize, file.size() - PcxHeaderSize);
+    std::span<const uint8_t> data(file.data() + formats::PcxHeaderBytes, file.size() - formats::PcxHeaderBytes);
     StartMachine(true);
     for (auto _ : state) {
         PcxDecoder decoder;

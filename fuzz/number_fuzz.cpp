@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "program/program_reset.h"
 #include "fuzz_support.h"
 #include "frontends/scripted/scripted.h"
 #include "program/settings/field_editor.h"
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The same bytes typed into a settings item's number field, Enter last.
     if (size == 0) return 0;
     ScriptedPowerOn();
-    ResetTextKit();
+    ResetProgram();
     StartTextKit();
     TextWindow window{};
     InitWindow(23, 6, 56, 23, 7, 1, 16, window);

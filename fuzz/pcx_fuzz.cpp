@@ -7,7 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "program/conversion/pcx_decode.h"
+#include "program/program_reset.h"
+#include "formats/pcx_layout.h"
+#include "program/conversion/pcx_decode_plain.h"
 #include "program/conversion/pcx_loader.h"
 #include "fuzz_support.h"
 #include "frontends/scripted/scripted.h"
@@ -18,7 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();
     ScriptedPowerOn();
-    ResetPcxLoader();
+    ResetProgram();
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     WriteScratchFile("FUZZ.PCX", data, size);
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static std::vector<uint8_t> got[PlaneCount];
     for (int p = 0; p < PlaneCount; ++p) got[p].assign(Vga.Planes[p], Vga.Planes[p] + PlaneSize);
-    if (size < PcxHeaderSize) {
+    if (size < formats::PcxHeaderBytes) {
         FUZZ_CHECK(code == DiskReadError);
         FUZZ_CHECK(Vga.ChangeCount == changesBefore);
         for (int p = 0; p < PlaneCount; ++p)
@@ -42,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         // The reference, from the planes InitGraph cleared.
         for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
-        PcxFileHeader header = ReadPcxHeader(std::span<const uint8_t, PcxHeaderSize>(data, PcxHeaderSize));
+        const formats::PcxHeader header =
+            formats::ParsePcxHeader(std::span<const uint8_t, formats::PcxHeaderBytes>(data, formats::PcxHeaderBytes));
         uint32_t referenceBefore = Vga.ChangeCount;
         PcxDecoder decoder;
-        StartPcxDecode(decoder, PcxBytesPerLine(header));
-        DecodePcxPlain(decoder, {data + PcxHeaderSize, size - PcxHeaderSize});
+        StartPcxDecode(decoder, static_cast<int16_t>(header.BytesPerLine));
+        DecodePcxPlain(decoder, {data + formats::PcxHeaderBytes, size - formats::PcxHeaderBytes});
         FUZZ_CHECK(Vga.ChangeCount - referenceBefore == loaderStores);
         FUZZ_CHECK(Vga.MapMask == loaderMask);
         for (int p = 0; p < PlaneCount; ++p) FUZZ_CHECK(std::memcmp(Vga.Planes[p], got[p].data(), PlaneSize) == 0);

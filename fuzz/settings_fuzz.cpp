@@ -3,6 +3,7 @@
 // above 8 reading as 8), and saving it must give those bytes back.
 #include <cstring>
 
+#include "program/program_reset.h"
 #include "fuzz_support.h"
 #include "frontends/scripted/scripted.h"
 #include "program/settings/settings_file.h"
@@ -10,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EnterScratchDirectory();
     ScriptedPowerOn();
-    ResetSettings();
+    ResetProgram();
     WriteScratchFile(SettingsFileName, data, size);
 
     FUZZ_CHECK(RunScripted([] { LoadSettings(); }) == -1);

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <vector>
 
+#include "formats/little_endian.h"
+#include "formats/pcx_layout.h"
+
 namespace {
 
 constexpr int Width = 640;
@@ -66,25 +69,25 @@ const uint8_t Palette[16][3] = {
 };
 
 void PutWord(std::vector<uint8_t>& out, size_t at, int value) {
-    out[at] = static_cast<uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+    WriteLittleEndian16(out.data() + at, static_cast<uint16_t>(value));
 }
 
 std::vector<uint8_t> EncodePcx() {
-    std::vector<uint8_t> out(128, 0);
-    out[0] = 0x0A;  // PCX
-    out[1] = 5;     // version 3.0
-    out[2] = 1;     // run-length encoding
-    out[3] = 1;     // one bit per pixel per plane
-    PutWord(out, 8, Width - 1);
-    PutWord(out, 10, Height - 1);
-    PutWord(out, 12, 96);
-    PutWord(out, 14, 96);
+    using namespace formats;
+    std::vector<uint8_t> out(PcxHeaderBytes, 0);
+    out[PcxManufacturerAt] = PcxManufacturer;
+    out[PcxVersionAt] = 5;       // version 3.0
+    out[PcxEncodingAt] = 1;      // run-length encoding
+    out[PcxBitsPerPixelAt] = 1;  // one bit per pixel per plane
+    PutWord(out, PcxWindowAt + 4, Width - 1);
+    PutWord(out, PcxWindowAt + 6, Height - 1);
+    PutWord(out, PcxDpiAt, 96);
+    PutWord(out, PcxDpiAt + 2, 96);
     for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) out[16 + 3 * i + c] = Palette[i][c];
-    out[65] = 4;  // planes
-    PutWord(out, 66, Width / 8);
-    PutWord(out, 68, 1);
+        for (int c = 0; c < 3; ++c) out[PcxColorMapAt + 3 * i + c] = Palette[i][c];
+    out[PcxPlanesAt] = 4;
+    PutWord(out, PcxBytesPerLineAt, Width / 8);
+    PutWord(out, PcxPaletteInfoAt, 1);
     for (int y = 0; y < Height; ++y) {
         for (int plane = 0; plane < 4; ++plane) {
             uint8_t row[Width / 8];
@@ -96,9 +99,8 @@ std::vector<uint8_t> EncodePcx() {
             }
             for (int b = 0; b < Width / 8;) {
                 int run = 1;
-                while (b + run < Width / 8 && run < 63 && row[b + run] == row[b]) ++run;
-                if (run > 1 || row[b] >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
-                out.push_back(row[b]);
+                while (b + run < Width / 8 && run < PcxLongestRun && row[b + run] == row[b]) ++run;
+                AppendPcxRun(out, row[b], run);
                 b += run;
             }
         }

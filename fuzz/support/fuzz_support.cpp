@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/runtime/runtime.h"
+
 namespace {
 std::string Scratch;
 int Home = -1;  // the directory the process started in
@@ -44,12 +46,7 @@ void LeaveScratchDirectory() {
 void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) FuzzFailure("cannot create the input file");
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) FuzzFailure("cannot write the input file");
-        done += static_cast<size_t>(n);
-    }
+    if (WriteAllBytes(fd, data, size) != 0) FuzzFailure("cannot write the input file");
     close(fd);
 }
 

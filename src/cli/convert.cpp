@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <span>
 #include <vector>
@@ -156,29 +157,43 @@ std::string DosPath(const std::string& name) {
     return path;
 }
 
-void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
-    std::string why;
-    if (!o.Name.empty()) {
-        // As the menu stores a name: the length and the first characters.
-        s.FileNameLength = static_cast<uint8_t>(o.Name.size());
-        std::memcpy(s.FileNameChars, o.Name.data(), o.Name.size());
-    }
-    if (!o.Origin.empty()) ReadPair(o.Origin, ",", "X,Y", s.XStart, s.YStart, why);
-    if (!o.Frame.empty()) ReadPair(o.Frame, "xX", "WxH", s.XSize, s.YSize, why);
-    if (!o.Grid.empty()) ReadPair(o.Grid, "xX", "COLSxROWS", s.XNumber, s.YNumber, why);
-    if (!o.Position.empty()) ReadPair(o.Position, ",", "X,Y", s.XCoord, s.YCoord, why);
-    if (!o.Header.empty()) {
-        // As the menu sets them: with the file header on, ENABLE HEADER is too.
-        s.EnableAllHeader = o.Header == "all" ? 1 : 0;
-        s.EnableHeader = o.Header == "none" ? 0 : 1;
-    }
-    if (!o.TimeGap.empty()) ReadGap(o.TimeGap, s.TimeGap, why);
-    if (!o.WaitGap.empty()) ReadGap(o.WaitGap, s.WaitGap, why);
+// The separators of an option's pair: "X,Y" is read at its comma, "WxH"
+// at its x.
+const char* PairSeparators(const char* form) { return std::strchr(form, ',') != nullptr ? "," : "xX"; }
+
+// The option's value of a field, empty when the option was not given.
+const std::string& GivenValue(const ConvertOptions& o, const SettingField& field) {
+    static const std::string none;
+    auto given = o.Settings.find(field.Option);
+    return given == o.Settings.end() ? none : given->second;
 }
 
-std::string RecordName(const ConversionSettingsRecord& s) {
-    size_t length = s.FileNameLength > FileNameCapacity ? FileNameCapacity : s.FileNameLength;
-    return std::string(reinterpret_cast<const char*>(s.FileNameChars), length);
+void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
+    std::string why;
+    for (size_t i = 0; i < std::size(SettingFields); ++i) {
+        const SettingField& field = SettingFields[i];
+        const std::string& value = GivenValue(o, field);
+        // An option's first field sets its others too.
+        if (value.empty() || *field.OptionHelp == '\0') continue;
+        switch (field.Type) {
+            case SettingType::Name:
+                StoreFileName(s, value);
+                break;
+            case SettingType::Number:
+                ReadPair(value, PairSeparators(field.OptionForm), field.OptionForm, s.*field.Word,
+                         s.*SettingFields[i + 1].Word, why);
+                break;
+            case SettingType::Switch:
+                // As the menu sets them: with the file header on, ENABLE
+                // HEADER is too.
+                s.*field.Byte = value == "all" ? 1 : 0;
+                s.*SettingFields[i + 1].Byte = value == "none" ? 0 : 1;
+                break;
+            case SettingType::Gap:
+                ReadGap(value, s.*field.Byte, why);
+                break;
+        }
+    }
 }
 
 }  // namespace
@@ -195,30 +210,26 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
         ->type_name("FILE");
-    command->add_option("--name", o.Name, "FILE NAME: the base name of NAME.PCX and NAME.tvr (1-8 characters)")
-        ->check(NameValidator())
-        ->type_name("NAME");
-    command->add_option("--origin", o.Origin, "X START,Y START: the top left pixel of the grid")
-        ->check(PairValidator(",", "X,Y"))
-        ->type_name("X,Y");
-    command->add_option("--frame", o.Frame, "X SIZE x Y SIZE: one frame's size in pixels")
-        ->check(PairValidator("xX", "WxH"))
-        ->type_name("WxH");
-    command->add_option("--grid", o.Grid, "X NUMBER x Y NUMBER: frame columns and rows")
-        ->check(PairValidator("xX", "COLSxROWS"))
-        ->type_name("COLSxROWS");
-    command->add_option("--position", o.Position, "X COORD,Y COORD: where the engine places the animation")
-        ->check(PairValidator(",", "X,Y"))
-        ->type_name("X,Y");
-    command->add_option("--header", o.Header, "all: file header and positions; frames: positions only; none")
-        ->check(CLI::IsMember({"all", "frames", "none"}))
-        ->type_name("HEADER");
-    command->add_option("--time-gap", o.TimeGap, "TIME GAP of the file header (0-255)")
-        ->check(GapValidator())
-        ->type_name("N");
-    command->add_option("--wait-gap", o.WaitGap, "WAIT GAP of the file header (0-255)")
-        ->check(GapValidator())
-        ->type_name("N");
+    // An option for each first field of the table's options.
+    for (const SettingField& field : SettingFields) {
+        if (*field.OptionHelp == '\0') continue;
+        CLI::Option* option = command->add_option(field.Option, o.Settings[field.Option], field.OptionHelp);
+        option->type_name(field.OptionForm);
+        switch (field.Type) {
+            case SettingType::Name:
+                option->check(NameValidator());
+                break;
+            case SettingType::Number:
+                option->check(PairValidator(PairSeparators(field.OptionForm), field.OptionForm));
+                break;
+            case SettingType::Switch:
+                option->check(CLI::IsMember({"all", "frames", "none"}));
+                break;
+            case SettingType::Gap:
+                option->check(GapValidator());
+                break;
+        }
+    }
     command->add_option("--spacing", o.Spacing, "Pixels between neighbouring frames (default 0,0)")
         ->check(SpacingValidator())
         ->type_name("X,Y");
@@ -284,7 +295,7 @@ int Convert(const ConvertOptions& o) {
     std::string picturePath = o.Picture;
     std::string outputPath = o.Output;
     if (picturePath.empty()) {
-        std::string name = RecordName(settings);
+        std::string name = RecordFileName(settings);
         if (name.empty()) {
             std::fprintf(stderr,
                          "make_tvr: convert: no picture: name one, or a NAME with --name or in make_tvr.cfg\n"

@@ -1,6 +1,7 @@
 // make_tvr convert: one sheet to one animation file, without the menu.
 #pragma once
 #include <CLI/CLI.hpp>
+#include <map>
 #include <string>
 
 // The options as given, empty when not given; the values are checked while
@@ -9,14 +10,9 @@
 struct ConvertOptions {
     std::string Picture;  // empty: the one the settings name
     std::string Config;   // empty: make_tvr.cfg in the current directory
-    std::string Name;
-    std::string Origin;    // X,Y
-    std::string Frame;     // WxH
-    std::string Grid;      // COLSxROWS
-    std::string Position;  // X,Y
-    std::string Header;    // all, frames, none
-    std::string TimeGap;
-    std::string WaitGap;
+    // The settings' options (--name, --origin, ...: the options of the
+    // table of settings, SettingFields), by option name.
+    std::map<std::string, std::string> Settings;
     std::string Spacing;  // X,Y
     std::string Palette;
     std::string Output;  // empty: beside the picture; "-": standard output

@@ -7,13 +7,13 @@
 #include "program/conversion/animation_file.h"
 #include "program/conversion/frame_capture.h"
 #include "program/conversion/pcx_loader.h"
+#include "program/program_reset.h"
 #include "formats/pcx_image.h"
 #include "formats/sheet.h"
 #include "frontends/headless/headless.h"
 #include "pc/graphics/graphics.h"
 #include "pc/machine/vga.h"
 #include "pc/runtime/runtime.h"
-#include "program/textui/screen.h"
 
 namespace {
 
@@ -37,12 +37,7 @@ std::string GridProblem(const ConversionSettingsRecord& s) {
 // The sheet's colours into the colour registers as the loader puts a PCX's
 // there, and its colour numbers into the planes, 8 pixels a byte.
 void PaintSheet(const formats::Sheet& sheet) {
-    const auto registers = formats::VgaColorRegisters(sheet.Palette);
-    PortOut(DacWriteIndexPort, 0);
-    for (int i = 0; i < 16; ++i) {
-        SetPalette(i, i);
-        for (uint8_t component : registers[static_cast<size_t>(i)]) PortOut(DacDataPort, component);
-    }
+    LoadColorRegisters(sheet.Palette);
     PortOut(SequencerIndexPort, MapMaskIndex);
     const int bytesPerRow = (sheet.Width + 7) / 8;
     for (int plane = 0; plane < PlaneCount; ++plane) {
@@ -77,15 +72,6 @@ std::string EngineStopReason(int code) {
     return "the conversion stopped with code " + std::to_string(code);
 }
 
-void ResetEngine() {
-    HeadlessPowerOn();
-    ResetTextKit();
-    ResetSettings();
-    ResetPcxLoader();
-    ResetFrameCapture();
-    ResetAnimationFile();
-}
-
 }  // namespace
 
 BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<const uint8_t> picture,
@@ -108,7 +94,8 @@ BytesResult ConvertToBytes(const ConversionSettingsRecord& settings, std::span<c
     std::string problem = GridProblem(settings);
     if (!problem.empty()) return BytesResult::Failure(problem);
 
-    ResetEngine();
+    HeadlessPowerOn();
+    ResetProgram();
     ConversionSettings = settings;
     BytesResult result;
     try {

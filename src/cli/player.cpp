@@ -16,15 +16,6 @@ constexpr uint8_t SpaceKey = 32;
 
 int FrameCount() { return static_cast<int>(Player.Film.Frames.size()); }
 
-// Colour i shows colour register i, loaded with the film's colours, as the
-// picture loader loads a picture's.
-void LoadColors() {
-    for (int i = 0; i < 16; ++i) SetPalette(i, i);
-    PortOut(DacWriteIndexPort, 0);
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) PortOut(DacDataPort, static_cast<uint8_t>(Player.Film.Colors[i][c] >> 2));
-}
-
 void ClearBox() {
     PortOut(SequencerIndexPort, MapMaskIndex);
     PortOut(SequencerDataPort, 0x0F);
@@ -62,7 +53,7 @@ void StartPlayer(const PlayerFilm& film) {
     Player.BoxHeight = std::min(height, ScreenHeight);
     Player.BoxLeft = (ScreenWidth - Player.BoxWidth) / 2 / 8 * 8;
     Player.BoxTop = (ScreenHeight - Player.BoxHeight) / 2;
-    LoadColors();
+    LoadColorRegisters(film.Colors);
 }
 
 void ShowFrame(int index) {

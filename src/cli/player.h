@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/types.h"
 #include "pc/machine/bios.h"
 
 inline constexpr int RetracesPerSecond = 70;
@@ -23,8 +24,8 @@ struct PlayerFrame {
 
 struct PlayerFilm {
     std::vector<PlayerFrame> Frames;
-    int Fps;                // 1 to MaxPlayerFps
-    uint8_t Colors[16][3];  // 8 bits a channel, by colour number
+    int Fps;                    // 1 to MaxPlayerFps
+    formats::Palette16 Colors;  // by colour number
 };
 
 struct PlayerState {

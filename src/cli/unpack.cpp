@@ -52,9 +52,7 @@ struct SettingsFields {
 
 std::array<uint8_t, UnpackedSettingsBytes> EncodeSettings(const SettingsFields& s) {
     ConversionSettingsRecord record{};
-    size_t length = std::min<size_t>(s.Name.size(), FileNameCapacity);
-    record.FileNameLength = static_cast<uint8_t>(length);
-    std::memcpy(record.FileNameChars, s.Name.data(), length);
+    StoreFileName(record, s.Name);
     record.XSize = static_cast<int16_t>(s.XSize);
     record.YSize = static_cast<int16_t>(s.YSize);
     record.XCoord = static_cast<int16_t>(s.XCoord);

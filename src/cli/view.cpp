@@ -24,11 +24,7 @@ PlayerFilm FilmOf(const AnimationInput& input, const formats::Palette16& palette
     for (const formats::AnimationFrame& frame : input.File.Frames)
         film.Frames.push_back(PlayerFrame{input.Bytes.data() + frame.BlockOffset, frame.BlockSize, frame.Width,
                                           frame.Height, frame.HasPosition, frame.X, frame.Y});
-    for (int i = 0; i < 16; ++i) {
-        film.Colors[i][0] = palette[static_cast<size_t>(i)].R;
-        film.Colors[i][1] = palette[static_cast<size_t>(i)].G;
-        film.Colors[i][2] = palette[static_cast<size_t>(i)].B;
-    }
+    film.Colors = palette;
     return film;
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
+#include "formats/little_endian.h"
+
 namespace formats {
 
 namespace {
 
-uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
+uint16_t Word(std::span<const uint8_t> bytes, size_t at) { return ReadLittleEndian16(bytes.data() + at); }
 
 std::string At(size_t offset) { return "offset " + std::to_string(offset); }
 

@@ -4,28 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "formats/little_endian.h"
+
 namespace formats {
 
 namespace {
 
-static_assert(offsetof(PcxHeader, ColorMap) == 16);
-static_assert(offsetof(PcxHeader, Planes) == 65);
-static_assert(offsetof(PcxHeader, BytesPerLine) == 66);
-
-constexpr uint8_t PcxManufacturer = 0x0A;
-constexpr uint8_t RunFlag = 0xC0;
-constexpr uint8_t RunCountBits = 0x3F;
 constexpr int PlaneCount = 4;
-constexpr int MaxRun = 63;
-
-uint16_t Word(std::span<const uint8_t> bytes, size_t at) {
-    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-
-void PutWord(std::vector<uint8_t>& out, size_t at, unsigned value) {
-    out[at] = static_cast<uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
 
 const std::string UsableSheet = "save it as a PNG or as a 16-colour four-plane PCX";
 
@@ -41,33 +26,6 @@ std::string Describe(int bitsPerPixel, int planes) {
     return "a PCX of " + std::to_string(bitsPerPixel) + " bits per pixel in " + std::to_string(planes) +
            (planes == 1 ? " plane" : " planes");
 }
-
-}  // namespace
-
-PcxHeader ParsePcxHeader(std::span<const uint8_t, PcxHeaderBytes> bytes) {
-    PcxHeader h{};
-    h.Manufacturer = bytes[0];
-    h.Version = bytes[1];
-    h.Encoding = bytes[2];
-    h.BitsPerPixel = bytes[3];
-    h.XMin = Word(bytes, 4);
-    h.YMin = Word(bytes, 6);
-    h.XMax = Word(bytes, 8);
-    h.YMax = Word(bytes, 10);
-    h.HorizontalDpi = Word(bytes, 12);
-    h.VerticalDpi = Word(bytes, 14);
-    for (size_t i = 0; i < 48; ++i) h.ColorMap[i] = bytes[16 + i];
-    h.Reserved = bytes[64];
-    h.Planes = bytes[65];
-    h.BytesPerLine = Word(bytes, 66);
-    h.PaletteInfo = Word(bytes, 68);
-    h.ScreenWidth = Word(bytes, 70);
-    h.ScreenHeight = Word(bytes, 72);
-    for (size_t i = 0; i < 54; ++i) h.Filler[i] = bytes[74 + i];
-    return h;
-}
-
-namespace {
 
 PcxReadResult ReadOrCheckPcx(std::span<const uint8_t> bytes, bool buildPicture) {
     PcxReadResult result;
@@ -129,17 +87,12 @@ PcxReadResult ReadOrCheckPcx(std::span<const uint8_t> bytes, bool buildPicture) 
     size_t decoded = 0;
     size_t beyond = 0;
     for (size_t at = PcxHeaderBytes; at < bytes.size();) {
-        uint8_t value = bytes[at++];
-        size_t count = 1;
-        if (value >= RunFlag) {
-            if (at == bytes.size()) break;
-            count = value & RunCountBits;
-            value = bytes[at++];
-        }
-        size_t fits = std::min(count, needed - decoded);
-        if (buildPicture) planes.insert(planes.end(), fits, value);
+        const PcxRun run = NextPcxRun(bytes.data(), bytes.size(), at);
+        if (!run.Complete) break;
+        size_t fits = std::min<size_t>(run.Count, needed - decoded);
+        if (buildPicture) planes.insert(planes.end(), fits, run.Value);
         decoded += fits;
-        beyond += count - fits;
+        beyond += run.Count - fits;
     }
     if (decoded < needed) {
         size_t lines = decoded / lineBytes;
@@ -154,8 +107,7 @@ PcxReadResult ReadOrCheckPcx(std::span<const uint8_t> bytes, bool buildPicture) 
     sheet.Width = width;
     sheet.Height = height;
     sheet.Pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (size_t i = 0; i < 16; ++i)
-        sheet.Palette[i] = Rgb{h.ColorMap[3 * i], h.ColorMap[3 * i + 1], h.ColorMap[3 * i + 2]};
+    sheet.Palette = PcxPalette(h);
     for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
         const uint8_t* line = planes.data() + y * lineBytes;
         for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
@@ -175,14 +127,6 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes) { return ReadOrCheckPcx(by
 
 PcxReadResult CheckPcx(std::span<const uint8_t> bytes) { return ReadOrCheckPcx(bytes, false); }
 
-std::array<std::array<uint8_t, 3>, 16> VgaColorRegisters(const Palette16& palette) {
-    std::array<std::array<uint8_t, 3>, 16> registers{};
-    for (size_t i = 0; i < 16; ++i)
-        registers[i] = {static_cast<uint8_t>(palette[i].R >> 2), static_cast<uint8_t>(palette[i].G >> 2),
-                        static_cast<uint8_t>(palette[i].B >> 2)};
-    return registers;
-}
-
 Result<std::vector<uint8_t>> WritePcx16(const Sheet& sheet) {
     using R = Result<std::vector<uint8_t>>;
     if (sheet.Width < 1 || sheet.Height < 1 || sheet.Width > 0xFFFF || sheet.Height > 0xFFFF)
@@ -195,24 +139,27 @@ Result<std::vector<uint8_t>> WritePcx16(const Sheet& sheet) {
     const size_t bytesPerLine = ((width + 7) / 8 + 1) / 2 * 2;
 
     std::vector<uint8_t> out(PcxHeaderBytes, 0);
-    out[0] = PcxManufacturer;
-    out[1] = 5;  // version 5: with a colour map
-    out[2] = 1;  // run-length encoding
-    out[3] = 1;  // bits per pixel per plane
-    PutWord(out, 8, static_cast<unsigned>(width - 1));
-    PutWord(out, 10, static_cast<unsigned>(height - 1));
-    PutWord(out, 12, 72);
-    PutWord(out, 14, 72);
+    auto putWord = [&out](size_t at, size_t value) {
+        WriteLittleEndian16(out.data() + at, static_cast<uint16_t>(value));
+    };
+    out[PcxManufacturerAt] = PcxManufacturer;
+    out[PcxVersionAt] = 5;       // version 5: with a colour map
+    out[PcxEncodingAt] = 1;      // run-length encoding
+    out[PcxBitsPerPixelAt] = 1;  // per plane
+    putWord(PcxWindowAt + 4, width - 1);
+    putWord(PcxWindowAt + 6, height - 1);
+    putWord(PcxDpiAt, 72);
+    putWord(PcxDpiAt + 2, 72);
     for (size_t i = 0; i < 16; ++i) {
-        out[16 + 3 * i] = sheet.Palette[i].R;
-        out[17 + 3 * i] = sheet.Palette[i].G;
-        out[18 + 3 * i] = sheet.Palette[i].B;
+        out[PcxColorMapAt + 3 * i] = sheet.Palette[i].R;
+        out[PcxColorMapAt + 3 * i + 1] = sheet.Palette[i].G;
+        out[PcxColorMapAt + 3 * i + 2] = sheet.Palette[i].B;
     }
-    out[65] = PlaneCount;
-    PutWord(out, 66, static_cast<unsigned>(bytesPerLine));
-    PutWord(out, 68, 1);  // colour palette
-    PutWord(out, 70, 640);
-    PutWord(out, 72, 480);
+    out[PcxPlanesAt] = PlaneCount;
+    putWord(PcxBytesPerLineAt, bytesPerLine);
+    putWord(PcxPaletteInfoAt, 1);  // colour palette
+    putWord(PcxScreenSizeAt, 640);
+    putWord(PcxScreenSizeAt + 2, 480);
 
     std::vector<uint8_t> row(bytesPerLine);
     for (size_t y = 0; y < height; ++y) {
@@ -228,9 +175,8 @@ Result<std::vector<uint8_t>> WritePcx16(const Sheet& sheet) {
             // Runs stay within the plane row, as most readers expect.
             for (size_t i = 0; i < bytesPerLine;) {
                 size_t run = 1;
-                while (i + run < bytesPerLine && run < MaxRun && row[i + run] == row[i]) ++run;
-                if (run > 1 || row[i] >= RunFlag) out.push_back(static_cast<uint8_t>(RunFlag | run));
-                out.push_back(row[i]);
+                while (i + run < bytesPerLine && run < PcxLongestRun && row[i + run] == row[i]) ++run;
+                AppendPcxRun(out, row[i], static_cast<int>(run));
                 i += run;
             }
         }

@@ -8,33 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "formats/pcx_layout.h"
 #include "formats/sheet.h"
 #include "formats/types.h"
 
 namespace formats {
-
-// The 128-byte header, little-endian on disk.
-struct PcxHeader {
-    uint8_t Manufacturer;             // 0Ah
-    uint8_t Version;                  // 0, 2, 3, 4 or 5
-    uint8_t Encoding;                 // 1: run-length
-    uint8_t BitsPerPixel;             // per plane
-    uint16_t XMin, YMin, XMax, YMax;  // the picture's window, inclusive
-    uint16_t HorizontalDpi, VerticalDpi;
-    uint8_t ColorMap[48];  // 16 entries of red, green, blue
-    uint8_t Reserved;
-    uint8_t Planes;
-    uint16_t BytesPerLine;  // of one plane of one scan line
-    uint16_t PaletteInfo;   // 1 colour, 2 grey
-    uint16_t ScreenWidth, ScreenHeight;
-    uint8_t Filler[54];
-};
-static_assert(sizeof(PcxHeader) == 128, "the PCX header is 128 bytes on disk");
-
-inline constexpr size_t PcxHeaderBytes = 128;
-
-// Reads the header fields from the first 128 bytes (which must be there).
-PcxHeader ParsePcxHeader(std::span<const uint8_t, PcxHeaderBytes> bytes);
 
 struct PcxReadResult {
     Sheet Picture;
@@ -57,10 +35,6 @@ PcxReadResult ReadPcx(std::span<const uint8_t> bytes);
 // The same checks and messages without building the picture: the header
 // and how far the data reaches. For a caller that paints the file itself.
 PcxReadResult CheckPcx(std::span<const uint8_t> bytes);
-
-// The header's colour map as the interactive loader puts it into the VGA
-// colour registers: each channel cut to its top 6 bits.
-std::array<std::array<uint8_t, 3>, 16> VgaColorRegisters(const Palette16& palette);
 
 // A version-5, run-length encoded, 16-colour four-plane PCX of the sheet,
 // its colour map the sheet's palette, bytes per line even.

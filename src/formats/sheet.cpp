@@ -170,9 +170,7 @@ Result<Palette16> ReadPalette16(std::span<const uint8_t> bytes) {
             if (header.BitsPerPixel == 8 && header.Planes >= 3)
                 return R::Failure("a true-colour PCX, which has no palette; name a 16-colour PCX or an indexed PNG");
             if (header.Version == 3) return R::Failure("a PCX of version 3, which carries no palette of its own");
-            for (size_t i = 0; i < 16; ++i)
-                palette[i] = Rgb{header.ColorMap[3 * i], header.ColorMap[3 * i + 1], header.ColorMap[3 * i + 2]};
-            return R::Success(palette);
+            return R::Success(PcxPalette(header));
         }
         case PictureKind::Unknown:
             break;

@@ -2,6 +2,7 @@
 // 16-colour palette and results that carry their error message.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -34,6 +35,16 @@ inline constexpr Palette16 StandardVgaPalette{{
     {0xFF, 0xFF, 0x55},
     {0xFF, 0xFF, 0xFF},
 }};
+
+// The colours as the VGA's colour registers hold them: each channel cut to
+// its top 6 bits.
+inline std::array<std::array<uint8_t, 3>, 16> VgaColorRegisters(const Palette16& palette) {
+    std::array<std::array<uint8_t, 3>, 16> registers{};
+    for (size_t i = 0; i < registers.size(); ++i)
+        registers[i] = {static_cast<uint8_t>(palette[i].R >> 2), static_cast<uint8_t>(palette[i].G >> 2),
+                        static_cast<uint8_t>(palette[i].B >> 2)};
+    return registers;
+}
 
 // "#RRGGBB", the way messages name a colour.
 std::string HexColor(Rgb color);

@@ -1,5 +1,6 @@
 #include "program/program_reset.h"
 
+#include "program/conversion/animation_file.h"
 #include "program/conversion/frame_capture.h"
 #include "program/conversion/pcx_loader.h"
 #include "program/settings/settings_file.h"
@@ -10,4 +11,5 @@ void ResetProgram() {
     ResetSettings();
     ResetPcxLoader();
     ResetFrameCapture();
+    ResetAnimationFile();
 }

@@ -39,9 +39,9 @@ struct PlayerTest : ::testing::Test {
                                               height, true, static_cast<int16_t>(100 + k), -5});
         Film.Fps = 10;
         for (int i = 0; i < 16; ++i) {
-            Film.Colors[i][0] = static_cast<uint8_t>(i * 16);
-            Film.Colors[i][1] = static_cast<uint8_t>(255 - i * 16);
-            Film.Colors[i][2] = static_cast<uint8_t>(i * 4);
+            Film.Colors[i].R = static_cast<uint8_t>(i * 16);
+            Film.Colors[i].G = static_cast<uint8_t>(255 - i * 16);
+            Film.Colors[i].B = static_cast<uint8_t>(i * 4);
         }
         ScriptedPowerOn();
         ResetPlayer();
@@ -70,8 +70,8 @@ TEST_F(PlayerTest, AFrameGoesOnTheScreenInTheFilmsColoursWithItsStatus) {
     for (int i = 0; i < 16; ++i) {
         uint8_t rgb[3];
         DisplayedColor(static_cast<uint8_t>(i), rgb);
-        EXPECT_EQ(rgb[0] >> 2, Film.Colors[i][0] >> 2) << "colour " << i;
-        EXPECT_EQ(rgb[1] >> 2, Film.Colors[i][1] >> 2) << "colour " << i;
+        EXPECT_EQ(rgb[0] >> 2, Film.Colors[i].R >> 2) << "colour " << i;
+        EXPECT_EQ(rgb[1] >> 2, Film.Colors[i].G >> 2) << "colour " << i;
     }
     ShowFrame(0);
     EXPECT_TRUE(OnScreen(0));

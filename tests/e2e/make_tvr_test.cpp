@@ -32,10 +32,12 @@ TEST(MakeTvr, RefusesTerminalsItCannotDrive) {
         const char* Term;  // nullptr: TERM not set
         const char* Says;
     };
+    const std::string longType(5000, 'x');
     const Case cases[] = {
         // A type without a terminfo entry is no refusal: it runs on a
         // fallback (program_test.cpp).
         {"dumb", "cannot place the cursor"},
+        {longType.c_str(), "TERM is 5000 characters long"},
         {"", "TERM is not set"},
         {nullptr, "TERM is not set"},
     };

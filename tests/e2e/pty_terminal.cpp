@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pc/runtime/runtime.h"
+
 namespace {
 
 int64_t NowMs() {
@@ -57,15 +59,7 @@ std::vector<uint32_t> DecodeUtf8(const std::string& text) {
     return result;
 }
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-}
+void WriteAll(int fd, const char* bytes, size_t length) { (void)WriteAllBytes(fd, bytes, length); }
 
 // In the child: the directory, redirections and signal state, then the
 // program with exactly the environment given.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "program/program_reset.h"
 #include "program/conversion/pcx_loader.h"
 #include "formats/pcx_image.h"
 #include "pcx_fixture.h"
@@ -27,7 +28,7 @@ int ScreenColor(int x, int y) {
 
 void PaintWithTheLoader(const std::vector<uint8_t>& pcx) {
     ScriptedPowerOn();
-    ResetPcxLoader();
+    ResetProgram();
     int16_t driver = 0, mode = 0;
     InitGraph(driver, mode, "");
     ASSERT_TRUE(GraphicsActive());

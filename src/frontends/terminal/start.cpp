@@ -26,15 +26,7 @@
 
 TerminalSession Terminal;
 
-void WriteAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
-}
+void WriteAll(int fd, const char* bytes, size_t length) { (void)WriteAllBytes(fd, bytes, length); }
 
 std::string TerminalString(const char* capability) {
     const char* value = tigetstr(capability);

@@ -81,7 +81,16 @@ std::string OpenWindow(int scale) {
     bool driverChosen = chosenDriver != nullptr && *chosenDriver != '\0';
     if (!driverChosen && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY"))
         return "--window needs a display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("--window needs a display (") + SDL_GetError() + ")";
+    // Only the display the user named is tried: probing Wayland without a
+    // compositor makes libwayland print a line of its own before ours.
+    if (!driverChosen && Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!driverChosen && !Named("DISPLAY") && Named("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (Named("DISPLAY") && !Named("WAYLAND_DISPLAY"))
+            return "--window cannot open the display " + PrintableText(std::getenv("DISPLAY")) + " (" + SDL_GetError() +
+                   ")";
+        return std::string("--window needs a display (") + SDL_GetError() + ")";
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver != nullptr &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "pc/machine/frontend.h"
-#include "pc/machine/little_endian.h"
+#include "formats/little_endian.h"
 #include "pc/machine/vga.h"
 #include "pc/runtime/runtime.h"
 
@@ -130,6 +130,15 @@ void SetPalette(int index, int color) {
     ++Vga.ChangeCount;
 }
 
+void LoadColorRegisters(const formats::Palette16& palette) {
+    const auto registers = formats::VgaColorRegisters(palette);
+    PortOut(DacWriteIndexPort, 0);
+    for (int i = 0; i < 16; ++i) {
+        SetPalette(i, i);
+        for (uint8_t component : registers[static_cast<size_t>(i)]) PortOut(DacDataPort, component);
+    }
+}
+
 uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     RequireGraphics();
     int32_t width = std::abs(static_cast<int32_t>(x2) - x1) + 1;
@@ -200,8 +209,8 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void PutImage(int x, int y, const uint8_t* block, size_t count) {
     RequireGraphics();
     if (count < 4) return;
-    const int32_t width = (block[0] | block[1] << 8) + 1;
-    const int32_t height = (block[2] | block[3] << 8) + 1;
+    const int32_t width = ReadLittleEndian16(block) + 1;
+    const int32_t height = ReadLittleEndian16(block + 2) + 1;
     if (ImageBytes(width, height) != count) return;
     const int32_t planeBytes = (width + 7) / 8;
     // The part of the block that lands on the screen.

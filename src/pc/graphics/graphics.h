@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/types.h"
+
 inline constexpr int ScreenWidth = 640;
 inline constexpr int ScreenHeight = 480;
 
 void InitGraph(int16_t& driver, int16_t& mode, const std::string& path);
 void SetPalette(int index, int color);
+// Colour i shows colour register i, and the 16 registers hold palette's
+// colours (formats::VgaColorRegisters): how the picture loader, the command
+// line's sheets and the player put their colours on the screen.
+void LoadColorRegisters(const formats::Palette16& palette);
 uint16_t ImageSize(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 // Fills block with the image of the region: width-1 and height-1 as 16-bit
 // little-endian words, then per scan line planes 3, 2, 1, 0 of

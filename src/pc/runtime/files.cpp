@@ -175,20 +175,25 @@ void BlockRead(DosFile& file, void* buffer, size_t count) {
     }
 }
 
-void BlockWrite(DosFile& file, const void* buffer, size_t count) {
-    size_t done = 0;
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        ssize_t n = write(file.Handle, bytes + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int error = errno;
-            StopForErrno(error, "cannot write", file);
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+int WriteAllBytes(int fd, const void* bytes, size_t count, int whenWritingNothing) {
+    const auto* at = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        ssize_t n = write(fd, at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return whenWritingNothing;
+        at += n;
+        count -= static_cast<size_t>(n);
     }
-    if (done < count) RunError(DiskWriteError, "the disk is full: cannot write " + file.Path);
+    return 0;
+}
+
+void BlockWrite(DosFile& file, const void* buffer, size_t count) {
+    // No errno is negative: a write that took nothing is told apart.
+    constexpr int WroteNothing = -1;
+    int error = WriteAllBytes(file.Handle, buffer, count, WroteNothing);
+    if (error == WroteNothing) RunError(DiskWriteError, "the disk is full: cannot write " + file.Path);
+    if (error != 0) StopForErrno(error, "cannot write", file);
 }
 
 void CloseFile(DosFile& file) {

@@ -37,19 +37,6 @@ struct FileSizeSignalIgnored {
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
 };
 
-int WriteAllBytes(int fd, const uint8_t* bytes, size_t count) {
-    FileSizeSignalIgnored quiet;
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return ENOSPC;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 }  // namespace
 
 int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
@@ -209,6 +196,7 @@ bool HostPathIsStream(const std::string& path) {
 }
 
 int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes) {
+    FileSizeSignalIgnored quiet;
     if (path == "-") return WriteAllBytes(STDOUT_FILENO, bytes.data(), bytes.size());
     Descriptor stream{open(path.c_str(), O_WRONLY | O_CLOEXEC)};
     if (stream.Fd < 0) return errno;

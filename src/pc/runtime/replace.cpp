@@ -177,21 +177,6 @@ void FlushDirectory(const std::string& target) {
     close(fd);
 }
 
-// Writes all of bytes, retrying an interrupted write; gives 0 or errno, and
-// whenWritingNothing for a write that takes nothing.
-int WriteWhole(int fd, const void* bytes, size_t count, int whenWritingNothing) {
-    const auto* at = static_cast<const uint8_t*>(bytes);
-    size_t left = count;
-    while (left > 0) {
-        ssize_t n = write(fd, at, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? errno : whenWritingNothing;
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 }  // namespace
 
 int BeginReplacement(const std::string& target, const struct stat* old) {
@@ -296,7 +281,7 @@ int PrepareFileSafely(const std::string& path, const void* bytes, size_t count, 
     if (fd < 0) return -fd;
     int slot = FindPending(fd);
     Pending[slot].MayReplace = mayReplace;
-    int error = WriteWhole(fd, bytes, count, ENOSPC);
+    int error = WriteAllBytes(fd, bytes, count, ENOSPC);
     if (error == 0 && fsync(fd) != 0) error = errno;
     if (error == 0 && mayReplace && !Pending[slot].Named) error = NameUnnamedFile(slot);
     if (error != 0) {
@@ -319,7 +304,7 @@ int WriteFileSafely(const std::string& path, const void* bytes, size_t count) {
         // A device or a pipe is written as it is: it cannot be replaced.
         int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) return errno;
-        if (int error = WriteWhole(fd, bytes, count, EIO)) {
+        if (int error = WriteAllBytes(fd, bytes, count, EIO)) {
             close(fd);
             return error;
         }

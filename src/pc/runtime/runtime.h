@@ -2,6 +2,7 @@
 // files, replace), heap blocks (heap), the termination slot and the one way
 // out (termination).
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,6 +80,12 @@ int WriteFileSafely(const std::string& path, const void* bytes, size_t count);
 int PrepareFileSafely(const std::string& path, const void* bytes, size_t count, bool mayReplace, int& handle);
 int PlaceFileSafely(int handle);
 void AbandonFileSafely(int handle);
+
+// The one loop that writes all of count bytes to a descriptor, a write
+// that was interrupted tried again: gives 0, the errno of a write that
+// failed, or whenWritingNothing for a write that took nothing (a disk that
+// is full, as some devices say it). Async-signal-safe.
+int WriteAllBytes(int fd, const void* bytes, size_t count, int whenWritingNothing = ENOSPC);
 
 // Removes what replacements under way have written, with system calls
 // alone: for a handler of a signal that ends the process.

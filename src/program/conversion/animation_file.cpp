@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "program/conversion/frame_capture.h"
-#include "pc/machine/little_endian.h"
+#include "formats/little_endian.h"
 #include "pc/runtime/runtime.h"
 #include "program/settings/settings_file.h"
 

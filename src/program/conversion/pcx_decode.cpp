@@ -8,14 +8,13 @@
 #include <emmintrin.h>
 #endif
 
-#include "pc/machine/little_endian.h"
+#include "formats/pcx_layout.h"
 #include "pc/machine/vga.h"
 
 namespace {
 
-constexpr int PlaneRowStride = 80;
-constexpr uint8_t CountFlag = 0xC0;
-constexpr uint8_t CountBits = 0x3F;
+constexpr uint8_t CountFlag = formats::PcxRunMarker;
+constexpr uint8_t CountBits = formats::PcxRunCountBits;
 
 // File bytes the word-wide path looks at in one go. Short copies move whole
 // pieces, so they read and write up to PcxCopyPiece bytes behind what they
@@ -28,31 +27,6 @@ constexpr int MaxShortRun = CopyPiece;
 constexpr int MaxChunkOutput = ChunkSize / 2 * MaxShortRun;
 static_assert(MaxChunkOutput >= CountBits, "the stage has room for the longest run too");
 
-// The next plane line when the current one is full.
-inline void AdvanceLine(PcxDecoder& decoder) {
-    decoder.PlaneMask = static_cast<uint8_t>(decoder.PlaneMask * 2);
-    if (decoder.PlaneMask == 16) {
-        ++decoder.Row;
-        decoder.PlaneMask = 1;
-    }
-    decoder.Index = 0;
-}
-
-// Rows from 480 on are kept in the plane memory below the screen: the 16-bit
-// offset wraps inside the 64 KiB planes, so no store needs a bounds test.
-inline uint16_t StoreOffset(const PcxDecoder& decoder) {
-    return static_cast<uint16_t>(decoder.Row * PlaneRowStride + decoder.Index);
-}
-
-void StorePlain(PcxDecoder& decoder, uint8_t value, int count) {
-    for (; count > 0; --count) {
-        if (decoder.Index >= decoder.BytesPerLine) AdvanceLine(decoder);
-        PortOut(SequencerDataPort, decoder.PlaneMask);
-        VideoStore(StoreOffset(decoder), value);
-        ++decoder.Index;
-    }
-}
-
 // Puts the staged bytes where byte-by-byte stores would, one string store
 // per plane line they cover. Nothing looks at the planes in between (the
 // loader neither waits nor presents), so the planes end exactly as
@@ -62,13 +36,13 @@ void StoreStaged(PcxDecoder& decoder) {
     int left = decoder.Staged;
     while (left > 0) {
         if (decoder.Index >= decoder.BytesPerLine) {
-            AdvanceLine(decoder);
+            AdvancePcxLine(decoder);
             // The mask changes only here, so it is written only here: it
             // holds the line's plane at every store all the same.
             PortOut(SequencerDataPort, decoder.PlaneMask);
         }
         int count = std::min(left, std::max(decoder.BytesPerLine - decoder.Index, 1));
-        VideoStoreString(StoreOffset(decoder), bytes, count);
+        VideoStoreString(PcxStoreOffset(decoder), bytes, count);
         decoder.Index = static_cast<int16_t>(decoder.Index + count);
         bytes += count;
         left -= count;
@@ -179,16 +153,6 @@ int DecodeShortRuns(const uint8_t* in, uint8_t* out, int& produced) {
 
 }  // namespace
 
-PcxFileHeader ReadPcxHeader(std::span<const uint8_t, PcxHeaderSize> bytes) {
-    PcxFileHeader header;
-    std::memcpy(&header, bytes.data(), PcxHeaderSize);
-    return header;
-}
-
-int16_t PcxBytesPerLine(const PcxFileHeader& header) {
-    return static_cast<int16_t>(ReadLittleEndian16(header.BytesPerLine));
-}
-
 void StartPcxDecode(PcxDecoder& decoder, int16_t bytesPerLine) {
     decoder.BytesPerLine = bytesPerLine;
     decoder.Row = 0;
@@ -201,32 +165,10 @@ void StartPcxDecode(PcxDecoder& decoder, int16_t bytesPerLine) {
     PortOut(SequencerDataPort, decoder.PlaneMask);
 }
 
-void DecodePcxPlain(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
-    size_t at = 0;
-    size_t size = bytes.size();
-    if (decoder.PendingCount >= 0 && at < size) {
-        StorePlain(decoder, bytes[at++], decoder.PendingCount);
-        decoder.PendingCount = -1;
-    }
-    while (at < size) {
-        uint8_t value = bytes[at++];
-        int count = 1;
-        if (value >= CountFlag) {
-            if (at == size) {
-                decoder.PendingCount = value & CountBits;
-                break;
-            }
-            count = value & CountBits;
-            value = bytes[at++];
-        }
-        StorePlain(decoder, value, count);
-    }
-}
-
 void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
     const uint8_t* in = bytes.data();
-    const auto end = static_cast<ptrdiff_t>(bytes.size());
-    ptrdiff_t at = 0;
+    const size_t end = bytes.size();
+    size_t at = 0;
     // The hot state in locals: every byte stored into the stage may alias
     // any field as far as the compiler knows, which would reload them
     // around each store.
@@ -234,7 +176,7 @@ void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
     int staged = decoder.Staged;
     bool declined = decoder.Declined;
     // Where the word-wide path may be tried again.
-    ptrdiff_t wordWideFrom = 0;
+    size_t wordWideFrom = 0;
     auto stageRun = [&](uint8_t value, int count) {
         if (count == 1) {
             stage[staged++] = value;
@@ -254,7 +196,7 @@ void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
             StoreStaged(decoder);
             staged = 0;
         }
-        if (at >= wordWideFrom && end - at >= ChunkSize + CopyPiece) {
+        if (at >= wordWideFrom && end - at >= size_t{ChunkSize + CopyPiece}) {
             int produced = 0;
             int taken = DecodeShortRuns(in + at, stage + staged, produced);
             if (taken > 0) {
@@ -269,17 +211,12 @@ void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes) {
             if (declined) wordWideFrom = at + ChunkSize;
             declined = true;
         }
-        uint8_t value = in[at++];
-        int count = 1;
-        if (value >= CountFlag) {
-            if (at == end) {
-                decoder.PendingCount = value & CountBits;
-                break;
-            }
-            count = value & CountBits;
-            value = in[at++];
+        const formats::PcxRun run = formats::NextPcxRun(in, end, at);
+        if (!run.Complete) {
+            decoder.PendingCount = run.Count;
+            break;
         }
-        stageRun(value, count);
+        stageRun(run.Value, run.Count);
     }
     decoder.Declined = declined;
     decoder.Staged = staged;

@@ -1,34 +1,10 @@
-// The PCX picture format: its 128-byte header, and the run-length decoder
-// that stores the decoded bytes into plane memory, plane line by plane line.
+// The run-length decoder of the PCX loader, which stores the decoded bytes
+// into plane memory, plane line by plane line (the file's layout and its
+// runs are formats/pcx_layout.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-inline constexpr int PcxHeaderSize = 128;
-
-// The header as it lies in the file. Only the colour map and the bytes per
-// line are used: the rest is trusted, not checked.
-struct PcxFileHeader {
-    uint8_t Manufacturer;  // 0Ah
-    uint8_t Version;
-    uint8_t Encoding;  // 1: run-length
-    uint8_t BitsPerPixel;
-    uint8_t Window[8];  // left, top, right, bottom: 16-bit little-endian
-    uint8_t Resolution[4];
-    uint8_t ColorMap[48];  // 16 entries of red, green, blue
-    uint8_t Reserved;
-    uint8_t PlaneCount;
-    uint8_t BytesPerLine[2];  // of one plane of one scan line; 16-bit little-endian, signed
-    uint8_t PaletteInfo[2];
-    uint8_t Filler[58];
-};
-static_assert(sizeof(PcxFileHeader) == PcxHeaderSize);
-static_assert(offsetof(PcxFileHeader, ColorMap) == 16);
-static_assert(offsetof(PcxFileHeader, BytesPerLine) == 66);
-
-PcxFileHeader ReadPcxHeader(std::span<const uint8_t, PcxHeaderSize> bytes);
-int16_t PcxBytesPerLine(const PcxFileHeader& header);
 
 // Where decoding stands between the blocks of one picture. Decoded bytes go
 // to plane memory at row * 80 + index of the plane in PlaneMask: a plane line
@@ -52,13 +28,31 @@ struct PcxDecoder {
     uint8_t Stage[PcxStageSize + PcxCopyPiece];
 };
 
+inline constexpr int PcxPlaneRowStride = 80;
+
+// The next plane line when the current one is full.
+inline void AdvancePcxLine(PcxDecoder& decoder) {
+    decoder.PlaneMask = static_cast<uint8_t>(decoder.PlaneMask * 2);
+    if (decoder.PlaneMask == 16) {
+        ++decoder.Row;
+        decoder.PlaneMask = 1;
+    }
+    decoder.Index = 0;
+}
+
+// Where the next byte goes in plane memory. Rows from 480 on are kept in the
+// plane memory below the screen: the 16-bit offset wraps inside the 64 KiB
+// planes, so no store needs a bounds test.
+inline uint16_t PcxStoreOffset(const PcxDecoder& decoder) {
+    return static_cast<uint16_t>(decoder.Row * PcxPlaneRowStride + decoder.Index);
+}
+
 // Selects the map mask register and writes plane mask 1 to it.
 void StartPcxDecode(PcxDecoder& decoder, int16_t bytesPerLine);
 
-// The reference: one byte at a time, the map mask written before every store.
-void DecodePcxPlain(PcxDecoder& decoder, std::span<const uint8_t> bytes);
-
-// The same stores, plane memory and final map mask, made faster: short
-// stretches are found word-wide and the bytes reach plane memory as string
-// stores. Every byte of the block is stored when it returns.
+// Decodes a block of the picture data: every byte of the block is stored
+// when it returns, each where a decoder writing the map mask before every
+// single store would put it, and the map mask is left as that would leave
+// it (the tests hold it to such a reference). Short stretches are found
+// word-wide and the bytes reach plane memory as string stores.
 void DecodePcx(PcxDecoder& decoder, std::span<const uint8_t> bytes);

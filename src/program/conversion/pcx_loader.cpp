@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "program/conversion/pcx_decode.h"
+#include "formats/pcx_layout.h"
 #include "pc/graphics/graphics.h"
-#include "pc/machine/vga.h"
+#include "program/conversion/pcx_decode.h"
 #include "pc/runtime/console.h"
 #include "pc/runtime/runtime.h"
 
@@ -56,23 +56,18 @@ int32_t LoadStep() {
 
 // From the header on, with Reader.Remaining the size of the file.
 void PaintPcx() {
-    uint8_t headerBytes[PcxHeaderSize];
-    ReadExactly(headerBytes, PcxHeaderSize);
-    Reader.Remaining -= PcxHeaderSize;
-    PcxFileHeader header = ReadPcxHeader(headerBytes);
+    uint8_t headerBytes[formats::PcxHeaderBytes];
+    ReadExactly(headerBytes, formats::PcxHeaderBytes);
+    Reader.Remaining -= static_cast<int32_t>(formats::PcxHeaderBytes);
+    const formats::PcxHeader header = formats::ParsePcxHeader(headerBytes);
 
-    PortOut(DacWriteIndexPort, 0);
-    for (int i = 0; i < 16; ++i) {
-        SetPalette(i, i);
-        for (int component = 0; component < 3; ++component)
-            PortOut(DacDataPort, static_cast<uint8_t>(header.ColorMap[3 * i + component] >> 2));
-    }
+    LoadColorRegisters(formats::PcxPalette(header));
 
     // A local, not module state: a store into plane memory may change any
     // global as far as the compiler knows, which would load and store the
     // decoder's fields again around every byte.
     PcxDecoder decoder;
-    StartPcxDecode(decoder, PcxBytesPerLine(header));
+    StartPcxDecode(decoder, static_cast<int16_t>(header.BytesPerLine));
 
     Reader.Buffer = static_cast<uint8_t*>(HeapAllocate(PcxBufferSize));
     Reader.LastBlock = false;

@@ -11,26 +11,6 @@
 #include "program/textui/menu.h"
 #include "program/textui/screen.h"
 
-const char* const SettingsItemTable[SettingsItemCount + 1] = {
-    "",
-    "FILE NAME(*.PCX) ",
-    "X START          ",
-    "Y START          ",
-    "X SIZE           ",
-    "Y SIZE           ",
-    "X COORD          ",
-    "Y COORD          ",
-    "X NUMBER         ",
-    "Y NUMBER         ",
-    "",
-    "ENABLE ALL HEADER",
-    "ENABLE HEADER    ",
-    "TIME GAP         ",
-    "WAIT GAP         ",
-    "",
-    "CONVERT TAVREL   ",
-};
-
 namespace {
 
 constexpr uint8_t ShadeCharacter = 176;
@@ -42,25 +22,26 @@ constexpr uint8_t MenuTop = 6;
 constexpr int ValueWidth = 8;
 // Moves the menu's left edge onto the value column once the labels are drawn.
 constexpr uint8_t ValueColumnShift = 20;
-constexpr int16_t NameFieldLength = 8;
 
-constexpr int16_t NameItem = 1;
-constexpr int16_t AllHeaderItem = 11;
-constexpr int16_t HeaderItem = 12;
-constexpr int16_t TimeGapItem = 13;
-constexpr int16_t WaitGapItem = 14;
-constexpr int16_t ConvertItem = 16;
+constexpr int16_t AllHeaderItem = MenuItemOf(&ConversionSettingsRecord::EnableAllHeader);
+constexpr int16_t HeaderItem = MenuItemOf(&ConversionSettingsRecord::EnableHeader);
+constexpr int16_t TimeGapItem = MenuItemOf(&ConversionSettingsRecord::TimeGap);
+constexpr int16_t WaitGapItem = MenuItemOf(&ConversionSettingsRecord::WaitGap);
+constexpr int16_t ConvertItem = SettingsItemCount;
 
-bool HasValue(int16_t item) { return item >= 1 && item <= SettingsItemCount && item != 10 && item != 15; }
+bool HasValue(int16_t item) { return FieldOfMenuItem(item) != nullptr || item == ConvertItem; }
+
+constexpr std::array<const char*, SettingsItemCount + 1> MenuLabels() {
+    std::array<const char*, SettingsItemCount + 1> labels{};
+    for (int item = 0; item <= SettingsItemCount; ++item) {
+        const SettingField* field = FieldOfMenuItem(item);
+        labels[static_cast<size_t>(item)] = field != nullptr ? field->Label : "";
+    }
+    labels[ConvertItem] = "CONVERT TAVREL   ";
+    return labels;
+}
 
 const char* const TitleText = "DWX Advanture Making Tool :: Tavrel Maker";
-
-int16_t* const NumberSettings[] = {
-    &ConversionSettings.XStart, &ConversionSettings.YStart, &ConversionSettings.XSize,   &ConversionSettings.YSize,
-    &ConversionSettings.XCoord, &ConversionSettings.YCoord, &ConversionSettings.XNumber, &ConversionSettings.YNumber,
-};
-constexpr int16_t FirstNumberItem = 2;
-constexpr int16_t LastNumberItem = 9;
 
 void PrintAt(uint8_t column, uint8_t row, std::string_view text) {
     SetCursorPos(column, row);
@@ -151,55 +132,61 @@ void HeaderOff(TextWindow& window) {
 }
 
 std::string ValueText(int16_t item) {
+    if (item == ConvertItem) return "EXCUTION";
+    const SettingField* field = FieldOfMenuItem(item);
+    if (field == nullptr) return "";
     const ConversionSettingsRecord& s = ConversionSettings;
-    if (item == NameItem) return FileName();
-    if (item >= FirstNumberItem && item <= LastNumberItem)
-        return std::to_string(*NumberSettings[item - FirstNumberItem]);
-    switch (item) {
-        case AllHeaderItem:
-            return s.EnableAllHeader != 0 ? "TRUE " : "FALSE";
-        case HeaderItem:
-            return s.EnableHeader != 0 ? "TRUE " : "FALSE";
-        case TimeGapItem:
-            return std::to_string(s.TimeGap);
-        case WaitGapItem:
-            return std::to_string(s.WaitGap);
-        case ConvertItem:
-            return "EXCUTION";
-        default:
-            return "";
+    switch (field->Type) {
+        case SettingType::Name:
+            return FileName();
+        case SettingType::Number:
+            return std::to_string(s.*field->Word);
+        case SettingType::Switch:
+            return s.*field->Byte != 0 ? "TRUE " : "FALSE";
+        case SettingType::Gap:
+            return std::to_string(s.*field->Byte);
     }
+    return "";
 }
 
 void ActOn(int16_t item, TextWindow& window) {
+    const SettingField* field = FieldOfMenuItem(item);
+    if (field == nullptr) return;
     ConversionSettingsRecord& s = ConversionSettings;
-    if (item == NameItem) {
-        std::string name =
-            EditField(static_cast<int16_t>(window.X1 + 3), static_cast<int16_t>(window.Y1 + NameItem), NameFieldLength);
-        if (!name.empty()) SetFileName(name);
-    } else if (item >= FirstNumberItem && item <= LastNumberItem) {
-        int16_t value = EditNumber(window, item);
-        if (value != NoEntryValue) *NumberSettings[item - FirstNumberItem] = value;
-    } else if (item == TimeGapItem || item == WaitGapItem) {
-        int16_t value = EditNumber(window, item);
-        if (value != NoEntryValue) {
-            auto gap = static_cast<uint8_t>(static_cast<uint16_t>(value) & 0xFF);
-            (item == TimeGapItem ? s.TimeGap : s.WaitGap) = gap;
+    switch (field->Type) {
+        case SettingType::Name: {
+            std::string name = EditField(static_cast<int16_t>(window.X1 + 3), static_cast<int16_t>(window.Y1 + item),
+                                         FileNameCapacity);
+            if (!name.empty()) SetFileName(name);
+            break;
         }
-    } else if (item == AllHeaderItem) {
-        if (s.EnableAllHeader != 0) {
-            HeaderOff(window);
-            s.EnableAllHeader = 0;
-        } else {
-            HeaderOn(window);
-            s.EnableAllHeader = 1;
+        case SettingType::Number: {
+            int16_t value = EditNumber(window, item);
+            if (value != NoEntryValue) s.*field->Word = value;
+            break;
         }
-    } else if (item == HeaderItem) {
-        s.EnableHeader = s.EnableHeader == 0 ? 1 : 0;
+        case SettingType::Gap: {
+            int16_t value = EditNumber(window, item);
+            if (value != NoEntryValue) s.*field->Byte = static_cast<uint8_t>(static_cast<uint16_t>(value) & 0xFF);
+            break;
+        }
+        case SettingType::Switch:
+            if (item != AllHeaderItem) {
+                s.*field->Byte = s.*field->Byte == 0 ? 1 : 0;
+            } else if (s.EnableAllHeader != 0) {
+                HeaderOff(window);
+                s.EnableAllHeader = 0;
+            } else {
+                HeaderOn(window);
+                s.EnableAllHeader = 1;
+            }
+            break;
     }
 }
 
 }  // namespace
+
+const std::array<const char*, SettingsItemCount + 1> SettingsItemTable = MenuLabels();
 
 void ShowSettingValue(TextWindow& window, int16_t item) {
     SetTextColor(window.Foreground);

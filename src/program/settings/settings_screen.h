@@ -1,5 +1,6 @@
 // The title screen and the settings menu: the program's interactive front.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -7,9 +8,10 @@
 
 inline constexpr int SettingsItemCount = 16;
 
-// The menu's labels, 1-based (entry 0 unused); items 10 and 15 are
-// separators.
-extern const char* const SettingsItemTable[SettingsItemCount + 1];
+// The menu's labels, 1-based (entry 0 unused): each setting's from the
+// table of settings (SettingFields), items 10 and 15 separators, item 16
+// the convert item.
+extern const std::array<const char*, SettingsItemCount + 1> SettingsItemTable;
 
 // The credits of the title screen. Their places on the screen are fixed, so
 // are their lengths; the signature is drawn over the end of the contact line.

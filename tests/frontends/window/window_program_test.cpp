@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -42,14 +43,19 @@ struct WindowProgram {
         }
     }
 
-    // Starts make_tvr --window in Dir; without the display when asked.
-    void Start(bool withDisplay = true) {
+    // Starts make_tvr --window in Dir; without the display when asked, or
+    // on another display.
+    void Start(bool withDisplay = true, const std::string& otherDisplay = "") {
         std::vector<std::string> environment;
+        bool replaced = !otherDisplay.empty();
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
-            if (!withDisplay && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)) continue;
+            bool display = entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0 ||
+                           entry.rfind("XDG_RUNTIME_DIR=", 0) == 0;
+            if ((!withDisplay || replaced) && display) continue;
             environment.push_back(entry);
         }
+        if (replaced) environment.push_back("DISPLAY=" + otherDisplay);
         Pid = fork();
         ASSERT_GE(Pid, 0);
         if (Pid == 0) {
@@ -165,4 +171,16 @@ TEST_F(WindowProgramTest, WithoutADisplaySaysSoAndEndsWithCode1) {
     EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
     EXPECT_EQ(program.Stderr().rfind("make_tvr: --window needs a display", 0), 0u) << program.Stderr();
     EXPECT_FALSE(Exists(Scratch.Path + "/HERO.tvr"));
+}
+
+// A display no server answers: one line of ours, naming it, and nothing
+// from the display libraries' own probing.
+TEST_F(WindowProgramTest, ADisplayThatIsNotThereIsOneLineNamingIt) {
+    WindowProgram program(Scratch.Path);
+    program.Start(true, ":4999");
+    std::optional<int> status = program.WaitExit(10000);
+    EXPECT_TRUE(ExitedWith(status, 1)) << DescribeStatus(status);
+    std::string said = program.Stderr();
+    EXPECT_EQ(said.rfind("make_tvr: --window cannot open the display :4999", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }

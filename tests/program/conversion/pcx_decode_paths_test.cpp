@@ -6,7 +6,7 @@
 #include <cstring>
 #include <span>
 
-#include "program/conversion/pcx_decode.h"
+#include "program/conversion/pcx_decode_plain.h"
 #include "pc/runtime/runtime.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"

@@ -80,6 +80,29 @@ TEST_F(SettingsFileTest, SaveWritesTheTwentyNineBytesOfTheRecord) {
     EXPECT_EQ(RecordImage(), HeroFile);
 }
 
+// The table of settings against the golden file: a change to one field
+// changes exactly the bytes the table gives it, and nothing else.
+TEST_F(SettingsFileTest, EachFieldOfTheTableOwnsItsBytesOfTheFile) {
+    for (const SettingField& field : SettingFields) {
+        SCOPED_TRACE(field.Label);
+        ConversionSettingsRecord record{};
+        ApplySettingsImage(HeroFile, record);
+        const auto before = SettingsImage(record);
+        ASSERT_EQ(Bytes(before.begin(), before.end()), HeroFile);
+        if (field.Type == SettingType::Name)
+            StoreFileName(record, "ZZZZZZZZ");
+        else if (field.Type == SettingType::Number)
+            record.*field.Word = static_cast<int16_t>(~(record.*field.Word));
+        else
+            record.*field.Byte = static_cast<uint8_t>(~(record.*field.Byte));
+        const auto image = SettingsImage(record);
+        for (size_t i = 0; i < image.size(); ++i) {
+            const bool inside = i >= field.Offset && i < size_t{field.Offset} + field.Size;
+            EXPECT_EQ(image[i] != HeroFile[i], inside) << "byte " << i;
+        }
+    }
+}
+
 TEST_F(SettingsFileTest, NegativeAndLargeNumbersAreLittleEndianWords) {
     Bytes image(29, 0);
     const uint8_t words[] = {0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F, 0xF1, 0xD8};  // -1, -32768, 32767, -9999

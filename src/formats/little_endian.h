@@ -1,4 +1,6 @@
-// Words in memory and in files as the PC keeps them: low byte first.
+// Words as the PC keeps them, in its memory and in every file make_tvr reads
+// or writes: low byte first. The lowest layer, so that the machine, the
+// program and the command line all use these.
 #pragma once
 #include <cstdint>
 
