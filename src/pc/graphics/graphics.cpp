@@ -45,11 +45,26 @@ void PlotPixel(int x, int y) {
     }
 }
 
+// The pixels PlotPixel would set one by one, a byte of eight at a time.
 void HorizontalLine(int xa, int xb, int y) {
     if (y < 0 || y >= ScreenHeight) return;
     int from = std::max(std::min(xa, xb), 0);
     int to = std::min(std::max(xa, xb), ScreenWidth - 1);
-    for (int x = from; x <= to; ++x) PlotPixel(x, y);
+    if (from > to) return;
+    const int rowStart = y * 80;
+    const int firstByte = from / 8, lastByte = to / 8;
+    for (int b = firstByte; b <= lastByte; ++b) {
+        auto mask = static_cast<uint8_t>(0xFF);
+        if (b == firstByte) mask = static_cast<uint8_t>(mask & (0xFF >> (from & 7)));
+        if (b == lastByte) mask = static_cast<uint8_t>(mask & (0xFF << (7 - (to & 7))));
+        const auto offset = static_cast<uint16_t>(rowStart + b);
+        for (int p = 0; p < PlaneCount; ++p) {
+            if (Graphics.Color & (1 << p))
+                Vga.Planes[p][offset] |= mask;
+            else
+                Vga.Planes[p][offset] &= static_cast<uint8_t>(~mask);
+        }
+    }
 }
 
 void VerticalLine(int x, int ya, int yb) {
