@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -219,19 +220,35 @@ PngReadResult ReadPng(std::span<const uint8_t> bytes, PngLimits limits) {
         image.Indices.resize(width * height);
         for (size_t y = 0; y < height; ++y) {
             const uint8_t* row = packed.data() + y * stride;
-            for (size_t x = 0; x < width; ++x) {
+            uint8_t* out = image.Indices.data() + y * width;
+            // A whole byte at a time where the depth allows: 8 bits as they
+            // are, 4 bits two pixels a byte.
+            size_t x = 0;
+            if (depth == 8) {
+                std::memcpy(out, row, width);
+                x = width;
+            } else if (depth == 4) {
+                for (; x + 2 <= width; x += 2) {
+                    out[x] = static_cast<uint8_t>(row[x / 2] >> 4);
+                    out[x + 1] = static_cast<uint8_t>(row[x / 2] & 0x0F);
+                }
+            }
+            for (; x < width; ++x) {
                 size_t bit = x * depth;
                 unsigned shift = static_cast<unsigned>(8 - depth - bit % 8);
-                uint8_t index = static_cast<uint8_t>((row[bit / 8] >> shift) & mask);
-                if (index >= image.Palette.size()) {
-                    result.Error = "a damaged PNG picture: pixel (" + std::to_string(x) + "," + std::to_string(y) +
-                                   ") uses palette entry " + std::to_string(index) + " of a palette of " +
-                                   std::to_string(image.Palette.size());
-                    image.Indices.clear();
-                    return result;
-                }
-                image.Indices[y * width + x] = index;
+                out[x] = static_cast<uint8_t>((row[bit / 8] >> shift) & mask);
             }
+            // Then the row's highest entry against the palette; the first
+            // pixel past it is named.
+            const uint8_t highest = width == 0 ? 0 : *std::max_element(out, out + width);
+            if (highest < image.Palette.size()) continue;
+            const size_t first = static_cast<size_t>(
+                std::find_if(out, out + width, [&](uint8_t index) { return index >= image.Palette.size(); }) - out);
+            result.Error = "a damaged PNG picture: pixel (" + std::to_string(first) + "," + std::to_string(y) +
+                           ") uses palette entry " + std::to_string(out[first]) + " of a palette of " +
+                           std::to_string(image.Palette.size());
+            image.Indices.clear();
+            return result;
         }
         return result;
     }
