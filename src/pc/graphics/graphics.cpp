@@ -174,6 +174,21 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
     out += 4;
     uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
     RowSource source = SourceOf(left, bytesPerPlane);
+    if (source.Shift == 0 && source.From == 0 && source.To == bytesPerPlane && top >= 0 && bottom < ScreenHeight) {
+        // Byte-aligned and on the screen, as a grid's frames mostly are:
+        // each plane row is a plain copy.
+        for (int32_t y = top; y <= bottom; ++y) {
+            for (int plane = 3; plane >= 0; --plane) {
+                const uint8_t* row = Vga.Planes[plane] + y * PlaneRowBytes + source.First;
+                for (int32_t i = 0; i < bytesPerPlane; ++i) out[i] = row[i];
+                out += bytesPerPlane;
+                out[-1] &= lastMask;
+            }
+        }
+        *out++ = 0;
+        *out++ = 0;
+        return size;
+    }
     for (int32_t y = top; y <= bottom; ++y) {
         if (y < 0 || y >= ScreenHeight) {
             std::memset(out, 0, static_cast<size_t>(4 * bytesPerPlane));
