@@ -3,7 +3,7 @@
 #   scripts/install-deps.sh run    what building and running make_tvr needs (the default)
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
-#                                  Pillow
+#                                  Pillow, lintian, zsh and fish
 #   scripts/install-deps.sh bench  that, and the peers and tools of the benchmarks: ImageMagick,
 #                                  GraphicsMagick, netpbm, hyperfine, valgrind (callgrind), perf
 set -euo pipefail
@@ -26,6 +26,9 @@ test_packages=(
   # the window's tests: a virtual X server, keys typed through it, Xlib for
   # a close, a window manager to grant full screen
   xvfb xdotool libx11-dev openbox
+  # the Debian package's checks (lintian, the man page read by man), and the
+  # shells whose generated completions are parsed
+  lintian man-db zsh fish
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
 )
@@ -36,9 +39,12 @@ bench_packages=(
   hyperfine valgrind linux-perf
 )
 case "${1:-run}" in
-  run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
+  bench)
+    packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}")
+    purpose="build, test and benchmark make_tvr"
+    ;;
   *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 missing=()
@@ -48,10 +54,11 @@ for p in "${packages[@]}"; do
   fi
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  # One line before anything asks for a password: what, and what for.
+  echo "To $purpose, installing the Debian packages missing here with apt-get${sudo_cmd:+ (through sudo)}: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

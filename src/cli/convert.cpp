@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cli/convert_core.h"
+#include "cli/option_kinds.h"
+#include "cli/output_level.h"
 #include "cli/outputs.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
@@ -203,12 +205,19 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
     command->footer(
         "The settings start from --config, else make_tvr.cfg in the current directory, else zero; the\n"
         "options override them. Numbers as in the menu: decimal, or hexadecimal after $. The file is\n"
-        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.");
+        "byte for byte the one the interactive conversion writes. Exit codes: 0 done, 1 failed, 2 usage.\n"
+        "\n"
+        "Examples:\n"
+        "  make_tvr convert                          NAME.PCX of make_tvr.cfg to NAME.tvr, as the menu would\n"
+        "  make_tvr convert sheets/hero.png --frame 32x48 --grid 4x2 --header all --position 160,100\n"
+        "  make_tvr convert hero.pcx --config hero.cfg -o anim/hero.tvr -f");
     command
         ->add_option("PICTURE", o.Picture,
                      "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
+        ->check(Names(FileKind::Sheet))
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
+        ->check(Names(FileKind::Any))
         ->type_name("FILE");
     // An option for each first field of the table's options.
     for (const SettingField& field : SettingFields) {
@@ -223,7 +232,7 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
                 option->check(PairValidator(PairSeparators(field.OptionForm), field.OptionForm));
                 break;
             case SettingType::Switch:
-                option->check(CLI::IsMember({"all", "frames", "none"}));
+                OneOf(option, {"all", "frames", "none"});
                 break;
             case SettingType::Gap:
                 option->check(GapValidator());
@@ -237,19 +246,35 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("--palette", o.Palette,
                      "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
                      "(default the standard VGA colours)")
+        ->check(Names(FileKind::Sheet))
         ->type_name("FILE");
     command
         ->add_option("-o,--output", o.Output,
                      "The animation file (default the picture's name with .tvr; - for standard output)")
+        ->check(Names(FileKind::Animation))
         ->type_name("FILE");
-    command->add_flag("-f,--force", o.Force, "Replace an existing animation file");
+    command->add_flag("-f,--force", o.Force,
+                      "Replace an existing animation file; write to standard output even when it is a terminal");
     command->add_flag("--save-config", o.SaveConfig, "Write the resulting settings to the settings file");
     return command;
 }
 
 namespace {
 
-int Convert(const ConvertOptions& o) {
+// The settings a conversion used, for --verbose.
+std::string SettingsWords(const ConversionSettingsRecord& s, const ConvertSpacing& spacing) {
+    auto pair = [](int a, const char* separator, int b) { return std::to_string(a) + separator + std::to_string(b); };
+    const char* header = s.EnableAllHeader != 0 ? "all" : s.EnableHeader != 0 ? "frames" : "none";
+    std::string words = "settings: name " + PrintableText(RecordFileName(s)) + ", origin " + pair(s.XStart, ",", s.YStart) +
+                        ", frame " + pair(s.XSize, "x", s.YSize) + ", grid " + pair(s.XNumber, "x", s.YNumber) +
+                        ", position " + pair(s.XCoord, ",", s.YCoord) + ", header " + header;
+    if (s.EnableAllHeader != 0)
+        words += ", time gap " + std::to_string(s.TimeGap) + ", wait gap " + std::to_string(s.WaitGap);
+    return words + ", spacing " + pair(spacing.X, ",", spacing.Y);
+}
+
+int Convert(const ConvertOptions& o, const OutputLevel& level) {
+    const Stopwatch stopwatch;
     // Settings: the file named, else make_tvr.cfg where the program would
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
@@ -311,6 +336,7 @@ int Convert(const ConvertOptions& o) {
     if (outputPath != "-" && HostPathIsDanglingLink(outputPath)) return Fail(outputPath, HostErrorText(ELOOP));
     if (o.SaveConfig && HostPathIsDanglingLink(savedPath)) return Fail(savedPath, HostErrorText(ELOOP));
     const bool asStream = outputPath == "-" || HostPathIsStream(outputPath);
+    if (asStream && RefuseBinaryToTerminal(outputPath, o.Force, "an animation file")) return 1;
     if (!asStream && !o.Force && HostPathExists(outputPath))
         return Fail(outputPath, "already exists; give -f (--force) to replace it");
 
@@ -330,6 +356,10 @@ int Convert(const ConvertOptions& o) {
     auto converted = ConvertToBytes(settings, picture, spacing, palette);
     if (!converted) return Fail(picturePath, converted.Error);
 
+    Detail(level, "convert: " + Shown(picturePath) + " (" + std::to_string(picture.size()) + " bytes), " +
+                      (configRead ? "settings from " + Shown(configPath) : std::string("no settings file")));
+    Detail(level, SettingsWords(settings, spacing));
+    const size_t fileBytes = converted.Value.size();
     // The animation file and the settings made before either is put in
     // place: all or nothing. The settings are the user's to replace.
     CommandOutputs outputs;
@@ -343,14 +373,17 @@ int Convert(const ConvertOptions& o) {
         if (failure->Error == EEXIST) return Fail(outputPath, "already exists; give -f (--force) to replace it");
         return Fail(ShownOutput(outputPath), "cannot write: " + OutputErrorText(failure->Error));
     }
+    if (o.SaveConfig) Detail(level, "saved the settings to " + Shown(savedPath));
+    Detail(level, "wrote " + ShownOutput(outputPath) + ": " + std::to_string(settings.XNumber * settings.YNumber) +
+                      " frames, " + std::to_string(fileBytes) + " bytes, in " + stopwatch.Elapsed());
     return 0;
 }
 
 }  // namespace
 
-int RunConvert(const ConvertOptions& options) {
+int RunConvert(const ConvertOptions& options, const OutputLevel& level) {
     try {
-        return Convert(options);
+        return Convert(options, level);
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "make_tvr: convert: out of memory\n");
         return 1;

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "cli/output_level.h"
+
 // The options as given, empty when not given; the values are checked while
 // the command line is parsed (a usage error names the option, and an empty
 // value is refused there too), so RunConvert finds them valid.
@@ -23,5 +25,5 @@ struct ConvertOptions {
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
 
 // Runs the conversion in this process: 0 done, 1 failed (a line on standard
-// error), 2 nothing to convert.
-int RunConvert(const ConvertOptions& options);
+// error), 2 nothing to convert. level: what it says besides (--verbose).
+int RunConvert(const ConvertOptions& options, const OutputLevel& level = {});

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cli/option_kinds.h"
 #include "formats/animation_file.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -25,13 +26,20 @@ const char* LayoutWords(formats::AnimationLayout layout) {
 
 CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
     CLI::App* command = app.add_subcommand("info", "Tell what an animation file holds: its layout, header and frames");
-    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
+    command->footer(
+        "Examples:\n"
+        "  make_tvr info hero.tvr                      layout, header, one line per frame\n"
+        "  make_tvr info --json hero.tvr | jq .frames  the same as one JSON object\n"
+        "  make_tvr info --layout none hero.tvr        read it as blocks only");
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")
+        ->required()
+        ->check(Names(FileKind::Animation))
+        ->type_name("");
     command->add_flag("--json", options.Json, "Print one JSON object instead of text");
-    command
-        ->add_option("--layout", options.Layout,
-                     "Read the file in this layout only: all (header, position words), frames (position words), "
-                     "none (blocks only)")
-        ->check(CLI::IsMember({"all", "frames", "none"}));
+    OneOf(command->add_option("--layout", options.Layout,
+                              "Read the file in this layout only: all (header, position words), frames (position "
+                              "words), none (blocks only)"),
+          {"all", "frames", "none"});
     return command;
 }
 

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "cli/option_kinds.h"
+#include "cli/output_level.h"
 #include "cli/outputs.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -33,7 +35,8 @@ int UsageError(const std::string& message) {
 
 std::string Size(int64_t width, int64_t height) { return std::to_string(width) + "x" + std::to_string(height); }
 
-int Preview(const PreviewOptions& options) {
+int Preview(const PreviewOptions& options, const OutputLevel& level) {
+    const Stopwatch stopwatch;
     const std::string shownOutput = PrintableText(options.Output);
     const bool toStandardOutput = options.Output == "-";
     std::optional<formats::PictureFormat> format;
@@ -49,6 +52,7 @@ int Preview(const PreviewOptions& options) {
                               ": the picture's name must end in .gif or .webp (or give --format gif|webp)");
     }
     const bool asStream = toStandardOutput || HostPathIsStream(options.Output);
+    if (asStream && RefuseBinaryToTerminal(options.Output, options.Force, "a picture")) return 1;
 
     // Nothing is read while the output is not ours to write.
     if (!asStream && !options.Force && HostPathExists(options.Output))
@@ -83,7 +87,15 @@ int Preview(const PreviewOptions& options) {
         return CommandFailure((toStandardOutput ? std::string("standard output") : shownOutput) +
                               ": cannot write it: " + OutputErrorText(failure->Error));
     }
-    if (!asStream) {
+    const formats::AnimatedPicture& shownPicture = picture.Value;
+    Detail(level, "preview: " + PrintableText(options.File) + ": " + std::to_string(shownPicture.Frames.size()) +
+                      " frames as " + formats::PictureFormatName(*format) + " of " +
+                      Size(shownPicture.Width, shownPicture.Height) + " at scale " + std::to_string(shownPicture.Scale) +
+                      ", " + std::to_string(options.Fps) + " frames a second" +
+                      (options.Positions ? ", at their positions" : ", centred"));
+    Detail(level, "wrote " + (toStandardOutput ? std::string("standard output") : shownOutput) + ": " +
+                      std::to_string(bytes.size()) + " bytes, in " + stopwatch.Elapsed());
+    if (!asStream && !level.Quiet) {
         const formats::AnimatedPicture& p = picture.Value;
         const size_t frames = p.Frames.size();
         std::printf("make_tvr: wrote %s: %zu %s of %s pixels at scale %d, %zu %s\n", shownOutput.c_str(), frames,
@@ -100,36 +112,46 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& options) {
     CLI::App* command = app.add_subcommand(
         "preview", "Write an animation file as an animated GIF or WebP that loops forever, frames in order");
     command->footer(
-        "The format follows OUT's extension (.gif, .webp) unless --format names it; -o - writes to standard\n"
-        "output and needs --format. A GIF counts time in hundredths of a second: each frame shows for\n"
-        "round(100 / fps) of them. Exit codes: 0 done, 1 failed, 2 usage.");
-    command->add_option("FILE", options.File, "The animation file")->required();
+        "The format follows the -o file's extension (.gif, .webp) unless --format names it; -o - writes to\n"
+        "standard output and needs --format. A GIF counts time in hundredths of a second: each frame shows\n"
+        "for round(100 / fps) of them. Exit codes: 0 done, 1 failed, 2 usage.\n"
+        "\n"
+        "Examples:\n"
+        "  make_tvr preview hero.tvr -o hero.gif\n"
+        "  make_tvr preview hero.tvr -o hero.webp --palette hero.png --scale 4 --fps 12\n"
+        "  make_tvr preview hero.tvr -o - --format gif --positions > hero.gif");
+    command->add_option("FILE", options.File, "The animation file")
+        ->required()
+        ->check(Names(FileKind::Animation))
+        ->type_name("");
     command->add_option("-o,--output", options.Output, "The picture to write: a .gif or .webp file, or -")
         ->required()
-        ->type_name("OUT");
-    command->add_option("--format", options.Format, "gif or webp, whatever OUT's extension")
-        ->check(CLI::IsMember({"gif", "webp"}))
-        ->type_name("FORMAT");
+        ->check(Names(FileKind::Preview))
+        ->type_name("FILE");
+    OneOf(command->add_option("--format", options.Format, "gif or webp, whatever the -o file's extension"),
+          {"gif", "webp"});
     command
         ->add_option("--palette", options.Palette,
                      "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the standard "
                      "VGA palette)")
-        ->type_name("SHEET");
+        ->check(Names(FileKind::Sheet))
+        ->type_name("FILE");
     command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
-        ->check(CLI::Range(1, MaxPlayerFps))
+        ->check(CLI::Range(1, MaxPlayerFps).description(""))
         ->type_name("N");
     command
         ->add_option("--scale", options.Scale,
                      "Each pixel as N x N (default: the largest that keeps the picture within 640 pixels wide)")
-        ->check(CLI::Range(1, formats::MaxPictureSide))
+        ->check(CLI::Range(1, formats::MaxPictureSide).description(""))
         ->type_name("N");
     command->add_option("--background", options.Background, "The colour number, 0-15, where no frame is (default 0)")
-        ->check(CLI::Range(0, 15))
+        ->check(CLI::Range(0, 15).description(""))
         ->type_name("N");
     command->add_flag("--positions", options.Positions,
                       "Place each frame at its position words, as the engine does, on a canvas that holds them all "
                       "(default: centred on a canvas of the largest frame)");
-    command->add_flag("-f,--force", options.Force, "Replace an existing picture");
+    command->add_flag("-f,--force", options.Force,
+                      "Replace an existing picture; write to standard output even when it is a terminal");
     return command;
 }
 
@@ -177,9 +199,9 @@ formats::Result<formats::AnimatedPicture> PreviewPicture(const AnimationInput& i
     return R::Success(std::move(picture));
 }
 
-int RunPreview(const PreviewOptions& options) {
+int RunPreview(const PreviewOptions& options, const OutputLevel& level) {
     try {
-        return Preview(options);
+        return Preview(options, level);
     } catch (const std::bad_alloc&) {
         return CommandFailure("preview: out of memory");
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/animation_input.h"
+#include "cli/output_level.h"
 #include "cli/view.h"
 #include "formats/animated_picture.h"
 
@@ -23,7 +24,8 @@ struct PreviewOptions {
 };
 
 CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& options);
-int RunPreview(const PreviewOptions& options);
+// level: --quiet drops the closing line, --verbose adds the settings and the time.
+int RunPreview(const PreviewOptions& options, const OutputLevel& level = {});
 
 // The frames of a file read by ReadAnimationInput, in order, on one canvas:
 // centred on a canvas of the largest frame, or with positions each at its

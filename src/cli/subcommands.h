@@ -6,6 +6,7 @@
 #include "cli/convert.h"
 #include "cli/displays.h"
 #include "cli/info.h"
+#include "cli/output_level.h"
 #include "cli/preview.h"
 #include "cli/unpack.h"
 #include "cli/view.h"
@@ -28,5 +29,5 @@ void AddSubcommands(CLI::App& app, Subcommands& subcommands);
 // or with --window the window), None for those that show nothing.
 Display DisplayNeeded(const Subcommands& subcommands, bool window);
 // Runs the subcommand that was parsed, on the display powerOn attaches
-// where it needs one; gives the exit code.
-int RunSubcommand(const Subcommands& subcommands, void (*powerOn)());
+// where it needs one, saying what level asks besides; gives the exit code.
+int RunSubcommand(const Subcommands& subcommands, void (*powerOn)(), const OutputLevel& level = {});

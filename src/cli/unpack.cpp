@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/option_kinds.h"
+#include "cli/output_level.h"
 #include "cli/outputs.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
@@ -172,21 +174,40 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
     CLI::App* command =
         app.add_subcommand("unpack", "Lay an animation file's frames back out as a sprite sheet (PCX or PNG)");
-    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
+    command->footer(
+        "Examples:\n"
+        "  make_tvr unpack hero.tvr -o hero-again.png\n"
+        "  make_tvr unpack hero.tvr -o hero-again.pcx --palette hero.pcx --columns 4\n"
+        "  make_tvr unpack hero.tvr -o hero-again.png --config-out hero-again.cfg   and back:\n"
+        "    make_tvr convert hero-again.png --config hero-again.cfg -o hero-again.tvr");
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")
+        ->required()
+        ->check(Names(FileKind::Animation))
+        ->type_name("");
     command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file (- for a PNG on standard output)")
-        ->required();
+        ->required()
+        ->check(Names(FileKind::Sheet))
+        ->type_name("FILE");
     command->add_option("--columns", options.Columns, "Frames to a row (default: as many as fit in 640 pixels)")
-        ->check(CLI::Range(1, 640));
-    command->add_option("--palette", options.Palette,
-                        "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
-                        "VGA palette)");
-    command->add_option("--config-out", options.ConfigOut,
-                        "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back");
+        ->check(CLI::Range(1, 640).description(""))
+        ->type_name("N");
+    command
+        ->add_option("--palette", options.Palette,
+                     "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
+                     "VGA palette)")
+        ->check(Names(FileKind::Sheet))
+        ->type_name("FILE");
+    command
+        ->add_option("--config-out", options.ConfigOut,
+                     "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back")
+        ->check(Names(FileKind::Any))
+        ->type_name("FILE");
     command->add_flag("-f,--force", options.Force, "Replace files that exist");
     return command;
 }
 
-int RunUnpack(const UnpackOptions& options) {
+int RunUnpack(const UnpackOptions& options, const OutputLevel& level) {
+    const Stopwatch stopwatch;
     SheetFormat format = options.Sheet == "-" ? SheetFormat::Png : FormatByExtension(options.Sheet);
     if (format == SheetFormat::Unknown) {
         std::fprintf(stderr, "make_tvr: %s: the sheet's name must end in .pcx or .png\n",
@@ -200,6 +221,7 @@ int RunUnpack(const UnpackOptions& options) {
     if (!options.Palette.empty()) files.push_back({"the palette (--palette)", options.Palette, false, 0});
     if (!options.ConfigOut.empty()) files.push_back({"the settings (--config-out)", options.ConfigOut, true, 0});
     if (std::optional<std::string> clash = FindClash(files)) return CommandFailure(*clash);
+    if (RefuseBinaryToTerminal(options.Sheet, options.Force, "a sheet")) return 1;
     for (const std::string* path : {&options.Sheet, &options.ConfigOut}) {
         if (path->empty() || *path == "-") continue;
         if (HostPathIsDanglingLink(*path))
@@ -224,6 +246,7 @@ int RunUnpack(const UnpackOptions& options) {
     if (!encoded) return CommandFailure(ShownOutput(options.Sheet) + ": " + encoded.Error);
 
     // Both files made before either is put in place: all or nothing.
+    const size_t sheetBytes = encoded.Value.size();
     CommandOutputs outputs;
     outputs.Add(options.Sheet, std::move(encoded.Value), options.Force);
     if (!options.ConfigOut.empty())
@@ -236,7 +259,12 @@ int RunUnpack(const UnpackOptions& options) {
         return CommandFailure(ShownOutput(path) + ": cannot write it: " + OutputErrorText(failure->Error));
     }
     if (!options.ConfigOut.empty())
-        for (const std::string& note : result.Notes)
-            std::fprintf(stderr, "make_tvr: %s: %s\n", ShownOutput(options.ConfigOut).c_str(), note.c_str());
+        for (const std::string& note : result.Notes) Note(level, ShownOutput(options.ConfigOut) + ": " + note);
+    Detail(level, "unpack: " + PrintableText(options.File) + ": layout " + formats::LayoutName(input.Value.File.Layout) +
+                      ", " + std::to_string(input.Value.File.Frames.size()) + " frames on a grid of " +
+                      std::to_string(result.Columns) + "x" + std::to_string(result.Rows) + " cells of " +
+                      Size(result.CellWidth, result.CellHeight));
+    Detail(level, "wrote " + ShownOutput(options.Sheet) + ": " + Size(result.Sheet.Width, result.Sheet.Height) + ", " +
+                      std::to_string(sheetBytes) + " bytes, in " + stopwatch.Elapsed());
     return 0;
 }

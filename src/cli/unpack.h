@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/animation_input.h"
+#include "cli/output_level.h"
 #include "formats/sheet.h"
 
 struct UnpackOptions {
@@ -21,7 +22,8 @@ struct UnpackOptions {
 };
 
 CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options);
-int RunUnpack(const UnpackOptions& options);
+// level: the notes (--quiet) and what it says besides (--verbose).
+int RunUnpack(const UnpackOptions& options, const OutputLevel& level = {});
 
 inline constexpr size_t UnpackedSettingsBytes = 29;  // as make_tvr.cfg
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/option_kinds.h"
 #include "cli/outputs.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
@@ -10,11 +11,24 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     CLI::App* command = app.add_subcommand("view",
                                            "Play an animation file in the terminal (or with --window in a window): "
                                            "space pauses, Left/Right step, Home/End, q quits");
-    command->add_option("FILE", options.File, "The animation file (- for standard input)")->required();
-    command->add_option("--palette", options.Palette,
-                        "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
-                        "standard VGA palette)");
-    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")->check(CLI::Range(1, MaxPlayerFps));
+    command->footer(
+        "Examples:\n"
+        "  make_tvr view hero.tvr\n"
+        "  make_tvr view hero.tvr --palette hero.pcx --fps 12   in the sheet's colours\n"
+        "  make_tvr --window view hero.tvr                      in a window of its own");
+    command->add_option("FILE", options.File, "The animation file (- for standard input)")
+        ->required()
+        ->check(Names(FileKind::Animation))
+        ->type_name("");
+    command
+        ->add_option("--palette", options.Palette,
+                     "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
+                     "standard VGA palette)")
+        ->check(Names(FileKind::Sheet))
+        ->type_name("FILE");
+    command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
+        ->check(CLI::Range(1, MaxPlayerFps).description(""))
+        ->type_name("N");
     return command;
 }
 

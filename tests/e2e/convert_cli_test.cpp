@@ -118,6 +118,7 @@ TEST(ConvertCli, ExitCodesAndMessages) {
     // parser says for the same question asked with more arguments.
     const std::pair<std::vector<std::string>, std::vector<std::string>> same[] = {
         {{"--version"}, {"--window", "--version"}},
+        {{"-V"}, {"--window", "-V"}},
         {{"--help"}, {"--window", "--help"}},
         {{"convert", "--help"}, {"convert", "HERO.PCX", "--help"}},
         {{"info", "-h"}, {"info", "HERO.tvr", "-h"}},

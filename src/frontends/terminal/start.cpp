@@ -215,7 +215,7 @@ void TerminalPowerOn() {
 
     ResetMachine();
     // Said once, after the terminal is back.
-    OweConsoleText(fallbackNote);
+    OweConsoleNote(fallbackNote);
     AttachFrontEnd(FrontEnd{TerminalPresent, TerminalWaitForInput, TerminalNow, TerminalCanShowGraphics, TerminalBell,
                             TerminalRestore, TerminalExit});
     InstallMemoryStops();

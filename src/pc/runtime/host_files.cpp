@@ -195,6 +195,16 @@ bool HostPathIsStream(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode));
 }
 
+bool HostOutputIsTerminal(const std::string& path) {
+    if (path == "-") return isatty(STDOUT_FILENO) == 1;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    // Opened without becoming the controlling terminal and without waiting
+    // for a line to come up.
+    Descriptor device{open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+    return device.Fd >= 0 && isatty(device.Fd) == 1;
+}
+
 int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes) {
     FileSizeSignalIgnored quiet;
     if (path == "-") return WriteAllBytes(STDOUT_FILENO, bytes.data(), bytes.size());

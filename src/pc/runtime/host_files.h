@@ -70,3 +70,7 @@ int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes);
 // Closes standard output, so that an error only its close reports is seen
 // (a file system that writes back at the close); gives 0 or the errno.
 int CloseStandardOutput();
+
+// Whether path (or standard output, for "-") is a terminal: a character
+// device that answers as one. Nothing is written to find out.
+bool HostOutputIsTerminal(const std::string& path);

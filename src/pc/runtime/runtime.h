@@ -156,6 +156,15 @@ const std::string& OwedConsoleText();
 void OweOutputText(const std::string& text);
 const std::string& OwedOutputText();
 
+// A note owed to standard error: something the user may want to know that
+// is not an error (a terminal type stood in for another).
+void OweConsoleNote(const std::string& text);
+
+// make_tvr --quiet: the closing line owed to standard output and the notes
+// are dropped; errors are still said. A choice of the command line that a
+// reset of the machine keeps.
+void SetQuietOutput(bool quiet);
+
 // Maps an errno value to the DOS code the runtime reports for it.
 int DosCodeForErrno(int error);
 

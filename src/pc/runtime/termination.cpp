@@ -12,6 +12,7 @@ namespace {
 ExitProcedure Slot = nullptr;
 std::string Owed;
 std::string OwedOutput;
+bool Quiet = false;
 }  // namespace
 
 void SetExitProcedure(ExitProcedure procedure) { Slot = procedure; }
@@ -20,7 +21,15 @@ ExitProcedure GetExitProcedure() { return Slot; }
 void OweConsoleText(const std::string& text) { Owed += text; }
 const std::string& OwedConsoleText() { return Owed; }
 
-void OweOutputText(const std::string& text) { OwedOutput += text; }
+void OweOutputText(const std::string& text) {
+    if (!Quiet) OwedOutput += text;
+}
+
+void OweConsoleNote(const std::string& text) {
+    if (!Quiet) Owed += text;
+}
+
+void SetQuietOutput(bool quiet) { Quiet = quiet; }
 const std::string& OwedOutputText() { return OwedOutput; }
 
 void SayLastWords(const std::string& line) {
