@@ -14,28 +14,27 @@
 #include "program/conversion/frame_capture.h"
 #include "program/conversion/pcx_loader.h"
 #include "fuzz_support.h"
+#include "formats/pcx_image.h"
 #include "frontends/scripted/scripted.h"
 #include "pc/runtime/runtime.h"
 #include "program/settings/settings_file.h"
 #include "program/textui/screen.h"
+#include "support/pcx_files.h"
 
 namespace {
 
+// 64x32 pixels, every plane row one byte, written as the command line
+// writes a sheet.
 std::vector<uint8_t> SmallPicture() {
-    std::vector<uint8_t> file(128, 0);
-    file[0] = 0x0A;
-    file[1] = 5;
-    file[2] = 1;
-    file[3] = 1;
-    file[65] = 4;
-    file[66] = 8;  // 64 pixels wide
-    for (int i = 0; i < 48; ++i) file[16 + i] = static_cast<uint8_t>(i * 5);
+    std::vector<uint8_t> lines;
     for (int line = 0; line < 32; ++line)
-        for (int plane = 0; plane < 4; ++plane) {
-            file.push_back(0xC8);
-            file.push_back(static_cast<uint8_t>(line * 9 + plane * 0x31));
-        }
-    return file;
+        for (int plane = 0; plane < 4; ++plane)
+            lines.insert(lines.end(), 8, static_cast<uint8_t>(line * 9 + plane * 0x31));
+    formats::Palette16 palette{};
+    for (size_t i = 0; i < palette.size(); ++i)
+        palette[i] = {static_cast<uint8_t>(15 * i), static_cast<uint8_t>(15 * i + 5),
+                      static_cast<uint8_t>(15 * i + 10)};
+    return formats::WritePcx16(pcx_files::SheetOfPlaneLines(64, 32, lines, palette)).Value;
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "formats/little_endian.h"
-#include "formats/pcx_layout.h"
+#include "formats/pcx_image.h"
+#include "formats/sheet.h"
+#include "formats/types.h"
 
 namespace {
 
@@ -62,51 +63,12 @@ void DrawWalker(int left, int top, int phase) {
     Plot(static_cast<int>(hipX) + 2, static_cast<int>(neckY) - 6, 0);  // eye
 }
 
-const uint8_t Palette[16][3] = {
+// clang-format off
+const formats::Palette16 Palette = {{
     {0, 0, 0},     {40, 60, 170},   {30, 150, 50},   {0, 170, 170},   {200, 40, 40}, {170, 0, 170},
     {150, 90, 30}, {210, 210, 210}, {110, 110, 110}, {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {250, 220, 90},  {255, 255, 255},
-};
-
-void PutWord(std::vector<uint8_t>& out, size_t at, int value) {
-    WriteLittleEndian16(out.data() + at, static_cast<uint16_t>(value));
-}
-
-std::vector<uint8_t> EncodePcx() {
-    using namespace formats;
-    std::vector<uint8_t> out(PcxHeaderBytes, 0);
-    out[PcxManufacturerAt] = PcxManufacturer;
-    out[PcxVersionAt] = 5;       // version 3.0
-    out[PcxEncodingAt] = 1;      // run-length encoding
-    out[PcxBitsPerPixelAt] = 1;  // one bit per pixel per plane
-    PutWord(out, PcxWindowAt + 4, Width - 1);
-    PutWord(out, PcxWindowAt + 6, Height - 1);
-    PutWord(out, PcxDpiAt, 96);
-    PutWord(out, PcxDpiAt + 2, 96);
-    for (int i = 0; i < 16; ++i)
-        for (int c = 0; c < 3; ++c) out[PcxColorMapAt + 3 * i + c] = Palette[i][c];
-    out[PcxPlanesAt] = 4;
-    PutWord(out, PcxBytesPerLineAt, Width / 8);
-    PutWord(out, PcxPaletteInfoAt, 1);
-    for (int y = 0; y < Height; ++y) {
-        for (int plane = 0; plane < 4; ++plane) {
-            uint8_t row[Width / 8];
-            for (int b = 0; b < Width / 8; ++b) {
-                uint8_t byte = 0;
-                for (int bit = 0; bit < 8; ++bit)
-                    if (Pixels[y * Width + b * 8 + bit] & (1 << plane)) byte |= static_cast<uint8_t>(0x80 >> bit);
-                row[b] = byte;
-            }
-            for (int b = 0; b < Width / 8;) {
-                int run = 1;
-                while (b + run < Width / 8 && run < PcxLongestRun && row[b + run] == row[b]) ++run;
-                AppendPcxRun(out, row[b], run);
-                b += run;
-            }
-        }
-    }
-    return out;
-}
+    {255, 85, 85}, {255, 85, 255},  {250, 220, 90},  {255, 255, 255}}};
+// clang-format on
 
 bool WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
     std::ofstream file(name, std::ios::binary | std::ios::trunc);
@@ -128,7 +90,10 @@ int main() {
     // both headers on, time gap 5, wait gap 0.
     const std::vector<uint8_t> settings = {4,  'H', 'E', 'R', 'O', 0, 0, 0, 0, 0, 0, 0, 0, 32, 0,
                                            48, 0,   160, 0,   100, 0, 4, 0, 2, 0, 1, 1, 5, 0};
-    if (!WriteFile("HERO.PCX", EncodePcx()) || !WriteFile("make_tvr.cfg", settings)) {
+    // Written as the command line writes a 16-colour sheet.
+    const formats::Result<std::vector<uint8_t>> pcx =
+        formats::WritePcx16(formats::Sheet{Width, Height, Pixels, Palette});
+    if (!pcx.Ok() || !WriteFile("HERO.PCX", pcx.Value) || !WriteFile("make_tvr.cfg", settings)) {
         std::fputs("make_sample: cannot write the sample files\n", stderr);
         return 1;
     }

@@ -1,5 +1,4 @@
 #include "support/bench_support.h"
-#include "program/program_reset.h"
 
 #include <unistd.h>
 
@@ -9,12 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "program/conversion/frame_capture.h"
-#include "program/conversion/pcx_loader.h"
-#include "frontends/scripted/scripted.h"
-#include "pc/graphics/graphics.h"
-#include "program/settings/settings_file.h"
-#include "program/textui/screen.h"
+#include "formats/pcx_image.h"
+#include "support/pcx_files.h"
 
 namespace bench {
 
@@ -36,23 +31,9 @@ uint32_t NextRandom(uint32_t state) {
     return state;
 }
 
-// The 128-byte header of a 640x480 picture in four planes of one bit.
-std::vector<uint8_t> Header() {
-    std::vector<uint8_t> header(128, 0);
-    header[0] = 0x0A;
-    header[1] = 5;
-    header[2] = 1;
-    header[3] = 1;
-    header[8] = (640 - 1) & 0xFF;
-    header[9] = (640 - 1) >> 8;
-    header[10] = (480 - 1) & 0xFF;
-    header[11] = (480 - 1) >> 8;
-    for (int i = 0; i < 48; ++i) header[16 + i] = static_cast<uint8_t>(i * 5);
-    header[65] = 4;
-    header[66] = PlaneLineBytes;
-    header[67] = 0;
-    return header;
-}
+// The header of a 640x480 picture in four planes of one bit, as the
+// benchmarks' hand-made files have it.
+std::vector<uint8_t> Header() { return pcx_files::Header(640, 480, PlaneLineBytes); }
 
 }  // namespace
 
@@ -79,15 +60,6 @@ const std::string& ScratchDirectory() {
     return *Scratch;
 }
 
-void StartMachine(bool graphics) {
-    ScriptedPowerOn();
-    ResetProgram();
-    if (graphics) {
-        int16_t driver = 0, mode = 0;
-        InitGraph(driver, mode, "");
-    }
-}
-
 PlaneLines BandedPicture() {
     PlaneLines lines;
     lines.reserve(PictureLines * 4 * PlaneLineBytes);
@@ -108,18 +80,10 @@ PlaneLines NoisePicture(uint32_t seed) {
 }
 
 std::vector<uint8_t> EncodePcx(const PlaneLines& lines) {
-    std::vector<uint8_t> out = Header();
-    for (size_t start = 0; start < lines.size(); start += PlaneLineBytes) {
-        size_t end = start + PlaneLineBytes, i = start;
-        while (i < end) {
-            size_t run = 1;
-            while (i + run < end && run < 63 && lines[i + run] == lines[i]) ++run;
-            if (run > 1 || lines[i] >= 0xC0) out.push_back(static_cast<uint8_t>(0xC0 | run));
-            out.push_back(lines[i]);
-            i += run;
-        }
-    }
-    return out;
+    formats::Result<std::vector<uint8_t>> file =
+        formats::WritePcx16(pcx_files::SheetOfPlaneLines(640, PictureLines, lines));
+    if (!file.Ok()) throw std::runtime_error(file.Error);
+    return file.Value;
 }
 
 WorstCase WorstCasePicture(uint32_t seed) {
@@ -130,8 +94,7 @@ WorstCase WorstCasePicture(uint32_t seed) {
         state = NextRandom(state);
         int count = (state & 7) == 0 && picture.Lines.size() + 2 <= total ? 2 : 1;
         auto value = static_cast<uint8_t>(state >> 24);
-        picture.File.push_back(static_cast<uint8_t>(0xC0 | count));
-        picture.File.push_back(value);
+        pcx_files::AppendCountedRun(picture.File, value, count);
         picture.Lines.insert(picture.Lines.end(), static_cast<size_t>(count), value);
     }
     return picture;
@@ -151,8 +114,7 @@ WorstCase MixedShortPicture(uint32_t seed, int longest) {
         }
         int count = 1 + static_cast<int>((state >> 1) % static_cast<uint32_t>(longest));
         if (picture.Lines.size() + static_cast<size_t>(count) > total) count = 1;
-        picture.File.push_back(static_cast<uint8_t>(0xC0 | count));
-        picture.File.push_back(value);
+        pcx_files::AppendCountedRun(picture.File, value, count);
         picture.Lines.insert(picture.Lines.end(), static_cast<size_t>(count), value);
     }
     return picture;

@@ -1,11 +1,15 @@
 // What the benchmarks share: a scratch directory, the emulated machine in a
-// known state, and 640x480 16-colour PCX pictures built byte by byte.
+// known state (the tests' StartMachine), and 640x480 16-colour PCX pictures:
+// the product's writer's where it can make them, else built byte by byte
+// on the tests' PCX fixture.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "support/conversion_fixture.h"
 
 namespace bench {
 
@@ -23,9 +27,7 @@ inline constexpr int PicturePixels = 640 * 480;
 // A fresh directory under TMPDIR (or /tmp), removed at exit.
 const std::string& ScratchDirectory();
 
-// Every platform and program module back to its start; graphics mode on
-// when asked.
-void StartMachine(bool graphics);
+using conversion_fixture::StartMachine;
 
 // Decoded picture bytes, plane line after plane line (planes 0-3 of line 0,
 // then of line 1, ...), PictureLines * 4 * PlaneLineBytes of them.
@@ -36,8 +38,9 @@ PlaneLines BandedPicture();
 // Bytes from a fixed pseudo-random sequence: runs are rare.
 PlaneLines NoisePicture(uint32_t seed);
 
-// The file a PCX writer makes of the lines: runs of up to 63 equal bytes
-// within a plane line, a single byte of C0h or more as a run of one.
+// The file the product's PCX writer makes of the lines: runs of up to 63
+// equal bytes within a plane line, a single byte of C0h or more as a run of
+// one.
 std::vector<uint8_t> EncodePcx(const PlaneLines& lines);
 // The slowest picture found for the decoder: every byte a counted run, of
 // one (how writers code single bytes of C0h and more) with a run of two in

@@ -15,8 +15,9 @@
 #include "cli/convert_core.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
-#include "png_builder.h"
+#include "support/command_line_run.h"
 #include "support/conversion_fixture.h"
+#include "support/png_builder.h"
 #include "support/screen_grid.h"
 
 using namespace conversion_fixture;
@@ -61,25 +62,16 @@ std::vector<uint8_t> Picture(uint16_t bytesPerLine, int width, int height) {
         for (int plane = 0; plane < 4; ++plane)
             for (int b = 0; b < bytesPerLine; ++b)
                 decoded.push_back(static_cast<uint8_t>(row * 3 + b * 5 + plane * 71));
-    return Concat(PcxHeader(bytesPerLine, width, height), PcxEncode(decoded));
+    return Concat(pcx_files::Header(width, height, bytesPerLine), pcx_files::EncodeAcrossRows(decoded));
 }
 
-// make_tvr with these arguments, in this process; standard error kept.
-struct CommandRun {
-    int ExitCode;
-    std::string Stderr;
-};
+// make_tvr with these arguments, in this process: never the interactive
+// program, nothing handed over.
 CommandRun MakeTvr(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "make_tvr");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStderr();
-    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data(), Displays{});
-    std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(outcome.RunProgram);
-    EXPECT_EQ(outcome.HandOver, Display::None);
-    return {outcome.ExitCode, error};
+    CommandRun run = RunMakeTvr(std::move(arguments));
+    EXPECT_FALSE(run.Outcome.RunProgram);
+    EXPECT_EQ(run.Outcome.HandOver, Display::None);
+    return run;
 }
 
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/info.h"
-#include "formats/tvr_builder.h"
 #include "support/screen_grid.h"
+#include "support/tvr_builder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/player.h"
-#include "formats/tvr_builder.h"
+#include "support/tvr_builder.h"
 #include "pc/machine/frontend.h"
 #include "frontends/scripted/scripted.h"
 #include "pc/graphics/graphics.h"

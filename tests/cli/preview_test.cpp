@@ -9,33 +9,20 @@
 #include "cli/command_line.h"
 #include "cli/preview.h"
 #include "formats/png_image.h"
-#include "formats/tvr_builder.h"
-#include "pillow_reader.h"
+#include "support/command_line_run.h"
+#include "support/pillow_reader.h"
 #include "support/screen_grid.h"
+#include "support/tvr_builder.h"
 
 namespace {
 
 using tvr_builder::EncodeAnimationFile;
 using tvr_builder::EncodeImageBlock;
 
-struct CommandRun {
-    int ExitCode;
-    std::string Stdout;
-    std::string Stderr;
-};
-
 // make_tvr preview with these arguments, in this process.
 CommandRun Preview(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"make_tvr", "preview"});
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data(), Displays{});
-    std::string error = testing::internal::GetCapturedStderr();
-    std::string output = testing::internal::GetCapturedStdout();
-    return {outcome.ExitCode, output, error};
+    arguments.insert(arguments.begin(), "preview");
+    return RunMakeTvr(std::move(arguments));
 }
 
 // A frame of random colour numbers, known here before it goes in a block.

@@ -7,8 +7,8 @@
 #include "cli/convert_core.h"
 #include "cli/unpack.h"
 #include "formats/pcx_image.h"
-#include "formats/tvr_builder.h"
 #include "support/screen_grid.h"
+#include "support/tvr_builder.h"
 
 namespace {
 

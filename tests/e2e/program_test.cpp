@@ -9,6 +9,7 @@
 #include <set>
 
 #include "e2e_support.h"
+#include "formats/pcx_image.h"
 
 namespace {
 
@@ -369,13 +370,11 @@ TEST(Program, EightColourTerminalShowsABlueSheetBlue) {
     Session s;
     // A 640x480 picture in colour 1 only, colour 1 being (80, 120, 220) and
     // colour 15, the outline's, white.
-    std::string pcx(128, '\0');
-    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 1, pcx[65] = 4, pcx[66] = 80;
-    pcx[16 + 3] = 80, pcx[16 + 4] = 120, pcx[16 + 5] = static_cast<char>(220);
-    for (int k = 0; k < 3; ++k) pcx[16 + 45 + k] = static_cast<char>(255);
-    for (int line = 0; line < 480 * 4; ++line)
-        pcx += line % 4 == 0 ? "\xE8\xFF\xE8\xFF" : std::string("\xE8\0\xE8\0", 4);
-    WriteFile(s.Dir.Path + "/HERO.PCX", pcx);
+    formats::Sheet sheet{640, 480, std::vector<uint8_t>(640 * 480, 1), {}};
+    sheet.Palette[1] = {80, 120, 220};
+    sheet.Palette[15] = {255, 255, 255};
+    const std::vector<uint8_t> pcx = formats::WritePcx16(sheet).Value;
+    WriteFile(s.Dir.Path + "/HERO.PCX", std::string(pcx.begin(), pcx.end()));
     WriteFile(s.Dir.Path + "/make_tvr.cfg", HeroSettings);
     std::vector<std::string> environment;
     for (const std::string& variable : XtermEnvironment(s.Dir.Path))

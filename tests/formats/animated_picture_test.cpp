@@ -7,7 +7,7 @@
 #include <random>
 
 #include "formats/animated_picture.h"
-#include "pillow_reader.h"
+#include "support/pillow_reader.h"
 #include "support/screen_grid.h"
 
 namespace {

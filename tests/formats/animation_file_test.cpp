@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pcx_fixture.h"
-#include "tvr_builder.h"
+#include "support/bytes.h"
+#include "support/pcx_files.h"
+#include "support/tvr_builder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using tvr_builder::Frame;
 std::vector<uint8_t> Pattern(int width, int height, int seed = 0) {
     std::vector<uint8_t> pixels;
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(pcx_fixture::PatternColor(x + seed, y));
+        for (int x = 0; x < width; ++x) pixels.push_back(pcx_files::PatternColor(x + seed, y));
     return pixels;
 }
 
@@ -36,7 +37,7 @@ TEST(ImageBlock, LayoutOfPlanesAndBits) {
     // Colours 5 (planes 0, 2) and 10 (planes 1, 3): planes 3, 2, 1, 0 in
     // this order, the left pixel in bit 7.
     std::vector<uint8_t> block = {0x01, 0x00, 0x00, 0x00, 0x40, 0x80, 0x40, 0x80, 0x00, 0x00};
-    EXPECT_EQ(pcx_fixture::Hex(EncodeImageBlock({5, 10}, 2, 1)), pcx_fixture::Hex(block));
+    EXPECT_EQ(Hex(EncodeImageBlock({5, 10}, 2, 1)), Hex(block));
     auto parse = ParseAnimationFile(block, AnimationLayout::None);
     ASSERT_TRUE(parse.Fits()) << parse.Error;
     auto pixels = formats::DecodeFramePixels(block, parse.File.Frames.at(0));
@@ -194,7 +195,7 @@ TEST(AnimationFile, MalformedFilesGiveTheOffsetAndTheReason) {
          LayoutProblem::BlockTooLarge, 10, 1, "65536x65536"},
     };
     for (const Malformed& c : cases) {
-        SCOPED_TRACE(c.Name + " (" + formats::LayoutName(c.Layout) + "): " + pcx_fixture::Hex(c.Bytes));
+        SCOPED_TRACE(c.Name + " (" + formats::LayoutName(c.Layout) + "): " + Hex(c.Bytes));
         auto parse = ParseAnimationFile(c.Bytes, c.Layout);
         EXPECT_FALSE(parse.Fits());
         EXPECT_EQ(parse.Problem, c.Problem);

@@ -10,9 +10,10 @@
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "formats/sheet.h"
-#include "pcx_fixture.h"
-#include "png_builder.h"
-#include "tvr_builder.h"
+#include "support/bytes.h"
+#include "support/pcx_files.h"
+#include "support/png_builder.h"
+#include "support/tvr_builder.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(HostileInput, Png) {
 
 TEST(HostileInput, Pcx) {
     std::mt19937 random(99);
-    const std::vector<uint8_t> seed = formats::WritePcx16(pcx_fixture::PatternSheet(37, 9)).Value;
+    const std::vector<uint8_t> seed = formats::WritePcx16(pcx_files::PatternSheet(37, 9)).Value;
     for (int round = 0; round < Rounds; ++round) {
         std::vector<uint8_t> bytes = Damage(seed, random);
         formats::PcxReadResult pcx = formats::ReadPcx(bytes);

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pcx_fixture.h"
+#include "support/bytes.h"
+#include "support/pcx_files.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ using formats::ReadPcx;
 using formats::Sheet;
 using formats::StandardVgaPalette;
 using formats::WritePcx16;
-using pcx_fixture::Hex;
 
 std::vector<uint8_t> Data(const std::vector<uint8_t>& pcx) { return {pcx.begin() + 128, pcx.end()}; }
 
@@ -51,7 +51,7 @@ TEST(WritePcx16, DataBytes) {
 }
 
 TEST(WritePcx16, Header) {
-    Sheet sheet = pcx_fixture::PatternSheet(17, 3);
+    Sheet sheet = pcx_files::PatternSheet(17, 3);
     auto pcx = WritePcx16(sheet);
     ASSERT_TRUE(pcx.Ok()) << pcx.Error;
     std::vector<uint8_t> h(pcx.Value.begin(), pcx.Value.begin() + 128);
@@ -72,7 +72,7 @@ TEST(WritePcx16, ReadsBackToTheSameSheet) {
     };
     for (Size size : {Size{1, 1}, Size{7, 3}, Size{8, 2}, Size{9, 5}, Size{17, 4}, Size{639, 2}, Size{640, 480}}) {
         SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
-        Sheet sheet = pcx_fixture::PatternSheet(size.Width, size.Height);
+        Sheet sheet = pcx_files::PatternSheet(size.Width, size.Height);
         auto pcx = WritePcx16(sheet);
         ASSERT_TRUE(pcx.Ok()) << pcx.Error;
         PcxReadResult back = ReadPcx(pcx.Value);
@@ -99,14 +99,14 @@ TEST(WritePcx16, RefusesWhatIsNoSheet) {
 // not at 0,0, odd line lengths, data after the last line.
 TEST(ReadPcx, DecodesRunsAcrossRowsAndTheWindowsSize) {
     const int width = 17, height = 3, bytesPerLine = 3;
-    std::vector<uint8_t> decoded = pcx_fixture::RunnyPlaneBytes(height, bytesPerLine);
-    std::vector<uint8_t> file = pcx_fixture::Header(width, height, bytesPerLine);
+    std::vector<uint8_t> decoded = pcx_files::RunnyPlaneBytes(height, bytesPerLine);
+    std::vector<uint8_t> file = pcx_files::Header(width, height, bytesPerLine);
     file[4] = 5;  // XMin 5, XMax 21: still 17 wide
     file[8] = 21;
     file[6] = 2;  // YMin 2, YMax 4: still 3 high
     file[10] = 4;
     file.insert(file.end(), {0xC0, 0x99});  // a run of none: stores nothing
-    std::vector<uint8_t> runs = pcx_fixture::EncodeAcrossRows(decoded);
+    std::vector<uint8_t> runs = pcx_files::EncodeAcrossRows(decoded);
     file.insert(file.end(), runs.begin(), runs.end());
 
     PcxReadResult result = ReadPcx(file);
@@ -121,7 +121,7 @@ TEST(ReadPcx, DecodesRunsAcrossRowsAndTheWindowsSize) {
             EXPECT_EQ(result.Picture.At(x, y), color) << "at " << x << "," << y;
         }
     }
-    EXPECT_EQ(result.Picture.Palette, pcx_fixture::TestPalette());
+    EXPECT_EQ(result.Picture.Palette, pcx_files::TestPalette());
     EXPECT_EQ(result.BytesBeyondPicture, 0u);
 
     std::vector<uint8_t> longer = file;
@@ -136,13 +136,13 @@ TEST(ReadPcx, DecodesRunsAcrossRowsAndTheWindowsSize) {
 }
 
 TEST(ReadPcx, RefusesWhatTheInteractiveLoaderWouldTakeOnTrust) {
-    const std::vector<uint8_t> good = WritePcx16(pcx_fixture::PatternSheet(16, 3)).Value;
+    const std::vector<uint8_t> good = WritePcx16(pcx_files::PatternSheet(16, 3)).Value;
     auto patched = [&good](std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
         std::vector<uint8_t> file = good;
         for (auto [at, value] : bytes) file[at] = value;
         return file;
     };
-    std::vector<uint8_t> lastCountAlone = pcx_fixture::Header(8, 1, 1);
+    std::vector<uint8_t> lastCountAlone = pcx_files::Header(8, 1, 1);
     lastCountAlone.insert(lastCountAlone.end(), {0x01, 0x02, 0x03, 0xC1});
     const std::string usable = "save it as a PNG or as a 16-colour four-plane PCX";
     struct Refusal {

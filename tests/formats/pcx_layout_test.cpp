@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pcx_fixture.h"
+#include "support/bytes.h"
+#include "support/pcx_files.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(PcxRuns, TheWriterCodesWhatTheTokenizerReadsBack) {
     formats::AppendPcxRun(out, 0x3F, 1);
     formats::AppendPcxRun(out, 0xC0, 1);
     formats::AppendPcxRun(out, 0x00, 63);
-    EXPECT_EQ(pcx_fixture::Hex(out), "3F C1 C0 FF 00");
+    EXPECT_EQ(Hex(out), "3F C1 C0 FF 00");
 
     for (int value = 0; value < 256; ++value)
         for (int count : {1, 2, 62, 63}) {
@@ -81,7 +82,7 @@ TEST(PcxRuns, TheWriterCodesWhatTheTokenizerReadsBack) {
 }
 
 TEST(PcxHeader, FieldsAtTheirOffsets) {
-    std::vector<uint8_t> bytes = pcx_fixture::Header(300, 200, 0x1234);
+    std::vector<uint8_t> bytes = pcx_files::Header(300, 200, 0x1234);
     bytes[12] = 0x48;  // 72 dpi
     bytes[68] = 2;     // grey
     bytes[70] = 0x80;  // a screen 640 wide
@@ -101,7 +102,7 @@ TEST(PcxHeader, FieldsAtTheirOffsets) {
     EXPECT_EQ(h.PaletteInfo, 2);
     EXPECT_EQ(h.ScreenWidth, 640);
     EXPECT_EQ(h.Filler[sizeof h.Filler - 1], 0x5A);
-    EXPECT_EQ(formats::PcxPalette(h), pcx_fixture::TestPalette());
+    EXPECT_EQ(formats::PcxPalette(h), pcx_files::TestPalette());
 }
 
 }  // namespace

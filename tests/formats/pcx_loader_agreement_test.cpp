@@ -10,7 +10,8 @@
 #include "program/program_reset.h"
 #include "program/conversion/pcx_loader.h"
 #include "formats/pcx_image.h"
-#include "pcx_fixture.h"
+#include "support/bytes.h"
+#include "support/pcx_files.h"
 #include "frontends/scripted/scripted.h"
 #include "pc/graphics/graphics.h"
 #include "pc/machine/vga.h"
@@ -61,7 +62,7 @@ TEST(PcxLoaderAgreement, OnWhatTheWriterWrites) {
     };
     for (Size size : {Size{1, 1}, Size{13, 7}, Size{64, 9}, Size{321, 4}, Size{640, 480}}) {
         SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
-        formats::Sheet sheet = pcx_fixture::PatternSheet(size.Width, size.Height);
+        formats::Sheet sheet = pcx_files::PatternSheet(size.Width, size.Height);
         auto pcx = formats::WritePcx16(sheet);
         ASSERT_TRUE(pcx.Ok()) << pcx.Error;
         ExpectTheLoaderAgrees(pcx.Value);
@@ -78,10 +79,10 @@ TEST(PcxLoaderAgreement, OnRunsAcrossRowsAndOddLineLengths) {
     for (Shape shape : {Shape{17, 3, 3}, Shape{8, 5, 1}, Shape{100, 6, 13}, Shape{640, 2, 80}}) {
         SCOPED_TRACE(std::to_string(shape.Width) + "x" + std::to_string(shape.Height) + ", " +
                      std::to_string(shape.BytesPerLine) + " bytes a line");
-        std::vector<uint8_t> pcx = pcx_fixture::Header(shape.Width, shape.Height, shape.BytesPerLine);
+        std::vector<uint8_t> pcx = pcx_files::Header(shape.Width, shape.Height, shape.BytesPerLine);
         pcx.insert(pcx.end(), {0xC0, 0x42});
         std::vector<uint8_t> runs =
-            pcx_fixture::EncodeAcrossRows(pcx_fixture::RunnyPlaneBytes(shape.Height, shape.BytesPerLine));
+            pcx_files::EncodeAcrossRows(pcx_files::RunnyPlaneBytes(shape.Height, shape.BytesPerLine));
         pcx.insert(pcx.end(), runs.begin(), runs.end());
         pcx.push_back(0xC9);  // a count with nothing after it
         ExpectTheLoaderAgrees(pcx);

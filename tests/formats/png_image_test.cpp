@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "png_builder.h"
+#include "support/png_builder.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "formats/pcx_image.h"
-#include "png_builder.h"
+#include "support/pcx_files.h"
+#include "support/png_builder.h"
 
 namespace {
 
@@ -183,22 +184,13 @@ TEST(ReadSheet, TellsPngFromPcxByContent) {
     EXPECT_FALSE(formats::ReadSheet(std::vector<uint8_t>{}).Ok());
 }
 
-std::vector<uint8_t> PcxWithHeader(uint8_t bitsPerPixel, uint8_t planes, uint8_t version = 5) {
-    std::vector<uint8_t> pcx(128, 0);
-    pcx[0] = 0x0A;
-    pcx[1] = version;
-    pcx[2] = 1;
-    pcx[3] = bitsPerPixel;
-    pcx[65] = planes;
-    for (int i = 0; i < 48; ++i) pcx[16 + static_cast<size_t>(i)] = static_cast<uint8_t>(i * 5 + 2);
-    return pcx;
+// A 1x1 header of that pixel layout, its colour map the test palette.
+std::vector<uint8_t> PcxWithHeader(uint8_t bitsPerPixel, uint8_t planes) {
+    return pcx_files::Header(1, 1, 0, bitsPerPixel, planes);
 }
 
 TEST(ReadPalette16, TakesTheFirstSixteenEntries) {
-    Palette16 header{};
-    for (size_t i = 0; i < 16; ++i)
-        header[i] =
-            Rgb{static_cast<uint8_t>(15 * i + 2), static_cast<uint8_t>(15 * i + 7), static_cast<uint8_t>(15 * i + 12)};
+    const Palette16 header = pcx_files::TestPalette();
 
     std::vector<uint8_t> eightBit = PcxWithHeader(8, 1);
     eightBit.insert(eightBit.end(), {0xC2, 0x00});  // some picture data

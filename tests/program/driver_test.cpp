@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "program/driver.h"
+#include "formats/pcx_image.h"
 #include "pc/runtime/runtime.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
@@ -24,7 +25,7 @@ std::vector<uint8_t> HeroPicture() {
     for (int row = 0; row < 480; ++row)
         for (int plane = 0; plane < 4; ++plane)
             for (int b = 0; b < 80; ++b) decoded.push_back(static_cast<uint8_t>(row + b + plane * 40));
-    return Concat(PcxHeader(80), PcxEncode(decoded));
+    return formats::WritePcx16(pcx_files::SheetOfPlaneLines(640, 480, decoded)).Value;
 }
 
 // Leaves the title screen, walks the bar down to the convert item (it stops

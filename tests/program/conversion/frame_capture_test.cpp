@@ -9,6 +9,7 @@
 #include "pc/machine/status_text.h"
 
 #include "pc/machine/bios.h"
+#include "formats/pcx_image.h"
 #include "pc/runtime/runtime.h"
 #include "support/conversion_fixture.h"
 #include "support/faults.h"
@@ -58,7 +59,7 @@ std::vector<uint8_t> HeroPicture() {
     for (int line = 0; line < 8; ++line)
         for (int plane = 0; plane < 4; ++plane)
             for (int i = 0; i < 4; ++i) decoded.push_back(static_cast<uint8_t>(0x3B * line + 0x51 * plane + 0x17 * i));
-    return Concat(PcxHeader(4, 32, 8), PcxEncode(decoded));
+    return formats::WritePcx16(pcx_files::SheetOfPlaneLines(32, 8, decoded)).Value;
 }
 
 void ScriptKeys(int count) {
@@ -129,7 +130,7 @@ TEST(FrameCaptureTest, CutsASmallPictureIntoTheGoldenFile) {
                                            : std::vector<uint8_t>{0xAA, 0xAA, 0xAA});  // plane 2
         decoded = Concat(decoded, {plane3[line][0], plane3[line][1], plane3[line][2]});
     }
-    WriteWholeFile("SHEET.PCX", Concat(PcxHeader(3, 20, 4), PcxEncode(decoded)));
+    WriteWholeFile("SHEET.PCX", Concat(pcx_files::Header(20, 4, 3), pcx_files::EncodeAcrossRows(decoded)));
     SetFileName("SHEET");
     SetGrid(0, 0, 10, 2, 2, 2);
     ConversionSettings.XCoord = -40;

@@ -75,7 +75,9 @@ struct HostileCase {
     std::vector<uint8_t> Decoded;  // what the data decodes to
 };
 
-std::vector<uint8_t> Header(int16_t bytesPerLine) { return PcxHeader(static_cast<uint16_t>(bytesPerLine)); }
+std::vector<uint8_t> Header(int16_t bytesPerLine) {
+    return pcx_files::Header(640, 480, static_cast<uint16_t>(bytesPerLine));
+}
 
 HostileCase Picture(const std::string& name, int16_t bytesPerLine, const PictureData& data,
                     std::vector<uint8_t> header = {}) {

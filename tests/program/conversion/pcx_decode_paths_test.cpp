@@ -134,7 +134,7 @@ TEST(PcxDecodePathsTest, PlanesEndAsByteByByteStoresLeaveThem) {
                 Vga.Planes[p][i] = before.Bytes[p][i];
             }
         }
-        WriteWholeFile("PIC.PCX", Concat(PcxHeader(static_cast<uint16_t>(c.BytesPerLine)), c.Data));
+        WriteWholeFile("PIC.PCX", Concat(pcx_files::Header(640, 480, static_cast<uint16_t>(c.BytesPerLine)), c.Data));
         uint32_t changesBefore = Vga.ChangeCount;
 
         ASSERT_EQ(RunScripted([] { LoadPcx("PIC.PCX"); }), -1);

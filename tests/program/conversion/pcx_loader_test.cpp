@@ -37,6 +37,12 @@ struct PcxCase {
 // from its neighbours, so a store in the wrong place shows.
 uint8_t FillByte(int plane, int offset) { return static_cast<uint8_t>(offset * 7 + plane * 0x35 + (offset >> 8)); }
 
+// Channel k (red, green, blue) of entry r of the header's colour map.
+uint8_t ColorMapByte(int r, int k) {
+    const formats::Rgb c = pcx_files::TestPalette()[static_cast<size_t>(r)];
+    return k == 0 ? c.R : k == 1 ? c.G : c.B;
+}
+
 void FillPlanes() {
     for (int p = 0; p < PlaneCount; ++p)
         for (int i = 0; i < PlaneSize; ++i) Vga.Planes[p][i] = FillByte(p, i);
@@ -80,7 +86,7 @@ std::vector<Store> Plus(std::vector<Store> a, const std::vector<Store>& b) {
 }
 
 std::vector<PcxCase> PcxCases() {
-    auto header = [](uint16_t bytesPerLine) { return PcxHeader(bytesPerLine); };
+    auto header = [](uint16_t bytesPerLine) { return pcx_files::Header(640, 480, bytesPerLine); };
     std::vector<uint8_t> full10000 = LiteralRows(80, 125);
     std::vector<uint8_t> short9999(full10000.begin(), full10000.end() - 1);
     std::vector<Store> stores9999 = Plus(RowStores(80, 124, LiteralValue), {{1, 31 * 80, 79, LiteralValue(124)}});
@@ -177,7 +183,7 @@ TEST(PcxLoaderTest, DecodesThePictureIntoThePlanesAndLoadsItsColours) {
         for (int r = 0; r < ColorRegisterCount; ++r) {
             for (int k = 0; k < 3; ++k) {
                 uint8_t expected = colorsBefore[r][k];
-                if (c.ColorsSet && r < 16) expected = static_cast<uint8_t>(TestColorMap()[3 * r + k] >> 2);
+                if (c.ColorsSet && r < 16) expected = static_cast<uint8_t>(ColorMapByte(r, k) >> 2);
                 EXPECT_EQ(Vga.ColorRegisters[r][k], expected) << "colour register " << r << " component " << k;
             }
         }
@@ -209,7 +215,7 @@ TEST(PcxLoaderTest, APictureThatCannotBeOpenedRingsTheBellAndChangesNothing) {
         {"missing", [] {}},
         {"read-only",
          [] {
-             WriteWholeFile("PIC.PCX", Concat(PcxHeader(4), {0x11, 0x22}));
+             WriteWholeFile("PIC.PCX", Concat(pcx_files::Header(640, 480, 4), {0x11, 0x22}));
              chmod("PIC.PCX", 0444);
          }},
         {"a directory", [] { mkdir("PIC.PCX", 0755); }},
