@@ -116,7 +116,7 @@ declare -A memory_result
 check() {
   awk -v what="$1" -v measured="$2" -v sign="$3" -v budget="$4" 'BEGIN {
     met = (sign == ">=") ? measured >= budget : measured <= budget
-    printf "| %s | %s %s | %.1f | %s |\n", what, sign, budget, measured, met ? "met" : "not met"
+    printf "| %s | %s %s | %.2f | %s |\n", what, sign, budget, measured, met ? "met" : "not met"
   }'
 }
 ratio() {  # ratio A B: A's time over B's, of the last run
