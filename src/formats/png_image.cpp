@@ -205,21 +205,36 @@ PngReadResult ReadPng(std::span<const uint8_t> bytes, PngLimits limits) {
             result.Error = LibraryError("a damaged PNG picture", rc);
             return result;
         }
-        std::vector<uint8_t> packed(length);
-        if (int rc = spng_decode_image(ctx.get(), packed.data(), packed.size(), SPNG_FMT_PNG, 0); rc != 0) {
-            result.Error = LibraryError("a damaged PNG picture", rc);
-            return result;
-        }
         const size_t depth = static_cast<size_t>(image.BitDepth);
         const size_t stride = (width * depth + 7) / 8;
-        if (packed.size() < stride * height) {
+        if (length < stride * height) {
             result.Error = "a damaged PNG picture: the decoder gave fewer bytes than the picture needs";
+            return result;
+        }
+        // A row at a time into one row's buffer, where the rows come in
+        // order (not interlaced): the packed picture is never all in memory.
+        spng_ihdr ihdr{};
+        spng_get_ihdr(ctx.get(), &ihdr);
+        const bool byRow = ihdr.interlace_method == 0;
+        std::vector<uint8_t> packed(byRow ? length / height : length);
+        if (int rc = spng_decode_image(ctx.get(), byRow ? nullptr : packed.data(), byRow ? 0 : packed.size(),
+                                       SPNG_FMT_PNG, byRow ? SPNG_DECODE_PROGRESSIVE : 0);
+            rc != 0) {
+            result.Error = LibraryError("a damaged PNG picture", rc);
             return result;
         }
         const unsigned mask = (1u << depth) - 1;
         image.Indices.resize(width * height);
         for (size_t y = 0; y < height; ++y) {
-            const uint8_t* row = packed.data() + y * stride;
+            if (byRow) {
+                int rc = spng_decode_row(ctx.get(), packed.data(), packed.size());
+                if (rc != 0 && !(rc == SPNG_EOI && y + 1 == height)) {
+                    result.Error = LibraryError("a damaged PNG picture", rc);
+                    image.Indices.clear();
+                    return result;
+                }
+            }
+            const uint8_t* row = packed.data() + (byRow ? 0 : y * stride);
             uint8_t* out = image.Indices.data() + y * width;
             // A whole byte at a time where the depth allows: 8 bits as they
             // are, 4 bits two pixels a byte.
