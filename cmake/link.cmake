@@ -11,6 +11,10 @@
 #
 # Included twice by the top CMakeLists.txt: before src/ (the archives, which
 # its pkg_check_modules then find) and after it (the binaries' link options).
+# The web build links its own static libraries and is left alone.
+if(EMSCRIPTEN)
+  return()
+endif()
 if(NOT DEFINED make_tvr_link_stage)
   set(MAKE_TVR_LINK static CACHE STRING "How the shipped binaries are linked: static or dynamic")
   set_property(CACHE MAKE_TVR_LINK PROPERTY STRINGS static dynamic)

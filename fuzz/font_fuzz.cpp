@@ -2,7 +2,7 @@
 // every input is either refused with a reason or gives a font whose 256
 // glyphs were all filled, and a refused one says why.
 #include "fuzz_support.h"
-#include "frontends/window/psf_font.h"
+#include "frontends/psf_font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);

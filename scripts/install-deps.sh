@@ -6,6 +6,8 @@
 #                                  Pillow, lintian, zsh and fish
 #   scripts/install-deps.sh bench  that, and the peers and tools of the benchmarks: ImageMagick,
 #                                  GraphicsMagick, netpbm, hyperfine, valgrind (callgrind), perf
+#   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
+#                                  node and npm, chromium, dpkg-dev for Debian's sources
 set -euo pipefail
 run_packages=(
   build-essential cmake pkg-config
@@ -38,6 +40,14 @@ bench_packages=(
   # whole-process timings, instruction counts, the kernel's share
   hyperfine valgrind linux-perf
 )
+web_packages=(
+  # emscripten from Debian (no SDK download); zlib and libspng for it are
+  # built from Debian's source packages (dpkg-dev), CLI11 and nlohmann-json
+  # are header-only; the font is console-data's
+  emscripten dpkg-dev libcli11-dev nlohmann-json3-dev console-data
+  # the browser tests and benchmark: node, chromium (npm below)
+  nodejs chromium
+)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
@@ -45,7 +55,13 @@ case "${1:-run}" in
     packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}")
     purpose="build, test and benchmark make_tvr"
     ;;
-  *) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+  web)
+    packages=("${web_packages[@]}"); purpose="build and test make_tvr's web page"
+    # npm for playwright-core; a Node.js from elsewhere (NodeSource) brings
+    # its own, which Debian's npm would conflict with.
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+  *) echo "usage: $0 [run|test|bench|web]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

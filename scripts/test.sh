@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 ./scripts/build.sh build
 ./scripts/build.sh build-asan -DMAKE_TVR_SANITIZE=ON
+# The page in a browser (emscripten, chromium and playwright-core installed
+# when missing): its tests (Browser.Page) run in ctest below, against the
+# native build's make_tvr.
+./scripts/web.sh build
 # A short fuzz run keeps the whole command near three minutes; scripts/fuzz.sh
 # alone fuzzes for a minute a target.
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} ./scripts/fuzz.sh

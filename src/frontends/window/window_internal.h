@@ -9,8 +9,8 @@
 
 #include "frontends/change_tracker.h"
 #include "frontends/key_queue.h"
-#include "psf_font.h"
-#include "window_render.h"
+#include "frontends/psf_font.h"
+#include "frontends/screen_pixels.h"
 
 // A rectangle of the PC's screen, in its pixels; empty when Width is 0.
 struct Area {

@@ -218,6 +218,8 @@ int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 int CloseStandardOutput() {
-    if (close(STDOUT_FILENO) != 0 && errno != EINTR) return errno;
+    int copy = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return errno == EBADF ? 0 : errno;
+    if (close(copy) != 0 && errno != EINTR) return errno;
     return 0;
 }

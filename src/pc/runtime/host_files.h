@@ -67,8 +67,11 @@ bool HostPathIsStream(const std::string& path);
 // (a closed pipe with SIGPIPE ignored gives EPIPE, a full device ENOSPC).
 int WriteHostStream(const std::string& path, std::span<const uint8_t> bytes);
 
-// Closes standard output, so that an error only its close reports is seen
-// (a file system that writes back at the close); gives 0 or the errno.
+// What closing standard output would report (a file system that writes
+// back at the close), found by closing a copy of it: gives 0 or the errno.
+// Standard output itself stays open, so that nothing opened afterwards in
+// this process (a test, the page's next run) can come to be descriptor 1
+// and receive what is meant for the user.
 int CloseStandardOutput();
 
 // Whether path (or standard output, for "-") is a terminal: a character

@@ -119,7 +119,7 @@ int NameUnnamedFile(int slot) {
     static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[TemporaryLetters];
-        if (getrandom(random, sizeof random, 0) != sizeof random) {
+        if (getentropy(random, sizeof random) != 0) {
             for (size_t i = 0; i < TemporaryLetters; ++i)
                 random[i] = static_cast<unsigned char>((getpid() * 31 + attempt * 7 + static_cast<int>(i)) & 0xFF);
         }
@@ -152,13 +152,25 @@ int PlaceWithoutReplacing(int slot) {
             return 0;
         return errno;
     }
+#ifdef RENAME_NOREPLACE
     if (renameat2(AT_FDCWD, p.Temporary, AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
         p.Named = 0;
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+#ifdef __EMSCRIPTEN__
+    // The browser's file systems have no hard links, and the page's folder
+    // has no other writer: a rename where the name is free.
+    struct stat existing;
+    if (lstat(target, &existing) == 0) return EEXIST;
+    if (rename(p.Temporary, target) != 0) return errno;
+    p.Named = 0;
+    return 0;
+#else
     if (link(p.Temporary, target) != 0) return errno;
     return 0;  // Abandon removes the temporary name; the target's stays
+#endif
 }
 
 void Abandon(int slot) {

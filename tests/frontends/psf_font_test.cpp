@@ -1,6 +1,6 @@
 // The console font reader: PSF version 1 and 2, their Unicode tables, gzip,
 // and damaged files.
-#include "frontends/window/psf_font.h"
+#include "frontends/psf_font.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

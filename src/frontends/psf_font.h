@@ -1,6 +1,6 @@
-// The code page 437 font of the window: 256 glyphs of 8x16 pixels taken
-// from a Linux console font (PSF version 1 or 2, gzip'd or not), each code
-// found through the font's Unicode table.
+// The code page 437 font of the window and the browser's canvas: 256 glyphs
+// of 8x16 pixels taken from a Linux console font (PSF version 1 or 2, gzip'd
+// or not), each code found through the font's Unicode table.
 #pragma once
 #include <cstdint>
 #include <span>

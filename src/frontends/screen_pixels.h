@@ -1,10 +1,11 @@
-// What the window shows, drawn from the emulated machine into 32-bit pixels
-// (0xAARRGGBB): the text page through the font in the 16 PC colours, or the
-// 640x480 planes through the palette and colour registers. No SDL here.
+// The PC's screen as pixels, for the front ends that draw it (the window, the
+// browser's canvas): drawn from the emulated machine into 32-bit pixels
+// (0xAARRGGBB), the text page through the font in the 16 PC colours, or the
+// 640x480 planes through the palette and colour registers.
 #pragma once
 #include <cstdint>
 
-#include "psf_font.h"
+#include "frontends/psf_font.h"
 
 inline constexpr int TextScreenWidth = 640;   // 80 cells of 8 pixels
 inline constexpr int TextScreenHeight = 400;  // 25 cells of 16 pixels

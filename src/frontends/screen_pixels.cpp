@@ -1,4 +1,4 @@
-#include "window_render.h"
+#include "screen_pixels.h"
 
 #include "pc/machine/frontend.h"
 #include "pc/machine/bios.h"
