@@ -6,8 +6,9 @@
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
 # and with sixel images at 80x25, 160x50 and 320x100, and in its window on a
 # virtual X server (PROBE=0 skips that part), then make_tvr convert against
-# ImageMagick and Pillow as whole processes (PEERS=0 skips it; a peer that
-# is not installed is named).
+# ImageMagick, GraphicsMagick, Pillow and netpbm as whole processes
+# (scripts/bench_peers.sh; PEERS=0 skips it; a peer that is not installed
+# is named). Installs what it needs first (scripts/install-deps.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh bench
