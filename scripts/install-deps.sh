@@ -33,6 +33,8 @@ test_packages=(
   lintian man-db zsh fish
   # the preview's tests read its GIF and WebP back with a decoder of their own
   python3-pil
+  # a common imaging tool's indexed PNG (its own palette order), read by colour
+  imagemagick
 )
 bench_packages=(
   # the peers of scripts/bench_peers.sh (Pillow is among the test tools)

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/subcommands.h"
+#include "cli/suggestion.h"
 #include "pc/runtime/runtime.h"
 #include "version.h"
 
@@ -80,8 +82,7 @@ CommandLineOutcome RunCommandLine(int argc, char** argv, const Displays& display
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return {.ExitCode = app.exit(e)};
-        std::fprintf(stderr, "make_tvr: %s\n", e.what());
-        std::fprintf(stderr, "Try 'make_tvr --help' for more information.\n");
+        std::fputs(UsageErrorText(e, app).c_str(), stderr);
         return {.ExitCode = 2};
     }
     if (values.Level.Quiet && values.Level.Verbose) {

@@ -1,5 +1,6 @@
 #include "cli/convert.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,12 +8,15 @@
 #include <iterator>
 #include <new>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cli/convert_core.h"
+#include "cli/option_values.h"
 #include "cli/option_kinds.h"
 #include "cli/output_level.h"
 #include "cli/outputs.h"
+#include "formats/frame_grid.h"
 #include "formats/sheet.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -23,40 +27,6 @@ namespace {
 
 // No sheet is near this; a larger file is refused before it is read.
 constexpr size_t MaxPictureBytes = size_t{64} << 20;
-
-// A number as the menu reads it (ConvertNumber: decimal, or "$" and
-// hexadecimal, with an optional sign), refused where the menu would cut it
-// to its field. A hexadecimal value is the field's bit pattern: $FFFF is
-// -1 in a 16-bit field, as in the menu.
-bool ReadSettingNumber(const std::string& text, int32_t low, int32_t high, uint32_t hexMaximum, int32_t& value,
-                       std::string& why) {
-    bool ok = false;
-    int32_t number = ConvertNumber(text, ok);
-    if (!ok) {
-        why = "'" + text + "' is not a number (decimal, or hexadecimal after $)";
-        return false;
-    }
-    size_t dollar = text.find('$');
-    if (dollar != std::string::npos) {
-        // ConvertNumber wraps a long hexadecimal number: count its digits.
-        size_t first = text.find_first_not_of('0', dollar + 1);
-        size_t digits = first == std::string::npos ? 0 : text.size() - first;
-        bool negative = text.find('-') < dollar;
-        uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(number) : static_cast<uint32_t>(number);
-        bool fits = digits <= 8 && (negative ? magnitude <= static_cast<uint32_t>(-low) : magnitude <= hexMaximum);
-        if (fits) {
-            // The field's low bits, as the menu stores them.
-            value = hexMaximum > 0xFF ? static_cast<int16_t>(static_cast<uint16_t>(number))
-                                      : static_cast<int32_t>(static_cast<uint8_t>(number));
-            return true;
-        }
-    } else if (number >= low && number <= high) {
-        value = number;
-        return true;
-    }
-    why = "'" + text + "' is out of range (" + std::to_string(low) + " to " + std::to_string(high) + ")";
-    return false;
-}
 
 bool ReadWord(const std::string& text, int16_t& value, std::string& why) {
     int32_t number = 0;
@@ -116,16 +86,34 @@ CLI::Validator GapValidator() {
         "");
 }
 
+CLI::Validator GridValidator() {
+    return CLI::Validator(
+        [](std::string& text) {
+            if (text == "fill") return std::string();
+            int16_t a = 0, b = 0;
+            std::string why;
+            return ReadPair(text, "xX", "COLSxROWS (or fill)", a, b, why) ? std::string() : why;
+        },
+        "");
+}
+
+// The characters a DOS file name may hold besides letters and digits.
+constexpr std::string_view DosNameMarks = "!#$%&'()-@^_`{}~";
+
 CLI::Validator NameValidator() {
     return CLI::Validator(
         [](std::string& text) {
             if (text.empty() || text.size() > FileNameCapacity) return std::string("a name has 1 to 8 characters");
             for (unsigned char c : text)
-                if (c < 0x20 || c == 0x7F) return std::string("a name cannot hold control characters");
+                if (!std::isalnum(c) && DosNameMarks.find(static_cast<char>(c)) == std::string_view::npos)
+                    return "'" + PrintableText(std::string(1, static_cast<char>(c))) +
+                           "' cannot be part of a DOS file name (letters, digits and " + std::string(DosNameMarks) +
+                           "; no path: run convert in the folder, or name the picture)";
             return std::string();
         },
         "");
 }
+
 
 // A file name as it goes to standard error: control bytes shown as \xNN,
 // so a name cannot send the terminal escape sequences.
@@ -177,6 +165,7 @@ void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
         const std::string& value = GivenValue(o, field);
         // An option's first field sets its others too.
         if (value.empty() || *field.OptionHelp == '\0') continue;
+        if (std::string_view(field.Option) == "--grid" && value == "fill") continue;  // worked out from the picture
         switch (field.Type) {
             case SettingType::Name:
                 StoreFileName(s, value);
@@ -198,6 +187,39 @@ void ApplyOverrides(const ConvertOptions& o, ConversionSettingsRecord& s) {
     }
 }
 
+formats::ColorRule ColorRuleNamed(const std::string& name) {
+    if (name == "exact") return formats::ColorRule::Exact;
+    if (name == "index") return formats::ColorRule::Index;
+    if (name == "nearest") return formats::ColorRule::Nearest;
+    return formats::ColorRule::Auto;
+}
+
+// What the reading chose that the user should hear, a line each on
+// standard error.
+void SayNotes(const std::string& picture, const ConvertedSheet& converted, const ConvertOptions& o,
+              const OutputLevel& level) {
+    auto say = [&](const std::string& line) { Note(level, Shown(picture) + ": " + line); };
+    if (converted.IsPng && converted.Taken == formats::ColorRule::Index && o.Colors.empty())
+        say("its own palette differs from the 16 colours the file will be shown with, so its entries 0-15 are "
+            "taken as the colour numbers (--colors index); 'make_tvr view --palette " +
+            Shown(picture) + "' shows the file in its colours");
+    if (converted.IsPng && converted.Taken == formats::ColorRule::Nearest) {
+        const formats::NearestReport& n = converted.Nearest;
+        std::string line = std::to_string(n.Moved) + " of " + std::to_string(n.Pixels) +
+                           " pixels moved to the nearest palette colour";
+        if (n.Moved > 0) {
+            char distance[32];
+            std::snprintf(distance, sizeof distance, "%.1f", n.WorstDistance);
+            line += "; the largest move " + formats::HexColor(n.WorstFrom) + " to " + formats::HexColor(n.WorstTo) +
+                    " (redmean distance " + distance + ")";
+        }
+        say(line + (o.Dither ? ", dithered" : ""));
+    }
+    if (converted.FillCut)
+        say("--grid fill takes " + std::to_string(converted.Columns) + "x" + std::to_string(converted.Rows) +
+            ": whole rows within the limit of " + std::to_string(formats::MaxFrames) + " frames");
+}
+
 }  // namespace
 
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
@@ -215,9 +237,11 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
         ->add_option("PICTURE", o.Picture,
                      "The sheet, a .pcx or .png file (told apart by content); default NAME.PCX of the settings")
         ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
         ->type_name("");
     command->add_option("--config", o.Config, "Settings file to start from (default make_tvr.cfg, if present)")
         ->check(Names(FileKind::Any))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     // An option for each first field of the table's options.
     for (const SettingField& field : SettingFields) {
@@ -229,7 +253,13 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
                 option->check(NameValidator());
                 break;
             case SettingType::Number:
-                option->check(PairValidator(PairSeparators(field.OptionForm), field.OptionForm));
+                if (std::string_view(field.Option) == "--grid") {
+                    option->check(GridValidator())->type_name("COLSxROWS|fill");
+                    option->description(std::string(field.OptionHelp) +
+                                        "; fill: as many whole frames as fit from the origin");
+                } else {
+                    option->check(PairValidator(PairSeparators(field.OptionForm), field.OptionForm));
+                }
                 break;
             case SettingType::Switch:
                 OneOf(option, {"all", "frames", "none"});
@@ -247,11 +277,22 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& o) {
                      "A PCX or PNG whose first 16 palette entries are the colours of a PNG sheet "
                      "(default the standard VGA colours)")
         ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
+    OneOf(command->add_option(
+              "--colors", o.Colors,
+              "How a PNG's colours become colour numbers. exact: each must be a palette colour (the default, but an "
+              "indexed PNG in colours of its own is read by index, with a note); index: an indexed PNG's entries "
+              "0-15 are the numbers; nearest: the nearest palette colour (redmean distance)"),
+          {"exact", "index", "nearest"});
+    command->add_flag("--dither", o.Dither, "With --colors nearest: Floyd-Steinberg error diffusion");
+    command->add_flag("--allow-outside", o.AllowOutside,
+                      "Take frames reaching past the picture as the menu does (black beyond it)");
     command
         ->add_option("-o,--output", o.Output,
                      "The animation file (default the picture's name with .tvr; - for standard output)")
         ->check(Names(FileKind::Animation))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_flag("-f,--force", o.Force,
                       "Replace an existing animation file; write to standard output even when it is a terminal");
@@ -275,6 +316,12 @@ std::string SettingsWords(const ConversionSettingsRecord& s, const ConvertSpacin
 
 int Convert(const ConvertOptions& o, const OutputLevel& level) {
     const Stopwatch stopwatch;
+    if (o.Dither && o.Colors != "nearest") {
+        std::fprintf(stderr,
+                     "make_tvr: convert: --dither goes with --colors nearest\n"
+                     "Try 'make_tvr convert --help' for more information.\n");
+        return 2;
+    }
     // Settings: the file named, else make_tvr.cfg where the program would
     // find it, else all zero; then the options.
     ConversionSettingsRecord settings{};
@@ -353,17 +400,28 @@ int Convert(const ConvertOptions& o, const OutputLevel& level) {
     std::vector<uint8_t> picture;
     int error = ReadHostFile(picturePath, picture, MaxPictureBytes);
     if (error != 0) return Fail(picturePath, "cannot read the picture: " + ErrnoWords(error));
-    auto converted = ConvertToBytes(settings, picture, spacing, palette);
+    ConvertRules rules;
+    rules.Spacing = spacing;
+    rules.Palette = palette;
+    rules.Colors = {ColorRuleNamed(o.Colors), o.Dither};
+    rules.AllowOutside = o.AllowOutside;
+    auto grid = o.Settings.find("--grid");
+    rules.Fill = grid != o.Settings.end() && grid->second == "fill";
+    auto converted = ConvertSheet(settings, picture, rules);
     if (!converted) return Fail(picturePath, converted.Error);
+    SayNotes(picturePath, converted.Value, o, level);
+    // The grid taken (--grid fill's), for --save-config.
+    settings.XNumber = converted.Value.Columns;
+    settings.YNumber = converted.Value.Rows;
 
     Detail(level, "convert: " + Shown(picturePath) + " (" + std::to_string(picture.size()) + " bytes), " +
                       (configRead ? "settings from " + Shown(configPath) : std::string("no settings file")));
     Detail(level, SettingsWords(settings, spacing));
-    const size_t fileBytes = converted.Value.size();
+    const size_t fileBytes = converted.Value.Bytes.size();
     // The animation file and the settings made before either is put in
     // place: all or nothing. The settings are the user's to replace.
     CommandOutputs outputs;
-    outputs.Add(outputPath, std::move(converted.Value), o.Force);
+    outputs.Add(outputPath, std::move(converted.Value.Bytes), o.Force);
     if (o.SaveConfig) {
         const auto image = SettingsImage(settings);
         outputs.Add(savedPath, std::vector<uint8_t>(image.begin(), image.end()), true);

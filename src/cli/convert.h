@@ -18,6 +18,9 @@ struct ConvertOptions {
     std::string Spacing;  // X,Y
     std::string Palette;
     std::string Output;  // empty: beside the picture; "-": standard output
+    std::string Colors;  // exact, index, nearest; empty: by the picture
+    bool Dither = false;
+    bool AllowOutside = false;
     bool Force = false;
     bool SaveConfig = false;
 };

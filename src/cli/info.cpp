@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/option_kinds.h"
+#include "cli/option_values.h"
 #include "formats/animation_file.h"
 #include "pc/runtime/host_files.h"
 #include "pc/runtime/runtime.h"
@@ -34,6 +35,7 @@ CLI::App* AddInfoCommand(CLI::App& app, InfoOptions& options) {
     command->add_option("FILE", options.File, "The animation file (- for standard input)")
         ->required()
         ->check(Names(FileKind::Animation))
+        ->check(NonEmptyFile())
         ->type_name("");
     command->add_flag("--json", options.Json, "Print one JSON object instead of text");
     OneOf(command->add_option("--layout", options.Layout,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/option_kinds.h"
+#include "cli/option_values.h"
 #include "cli/output_level.h"
 #include "cli/outputs.h"
 #include "pc/runtime/host_files.h"
@@ -123,10 +124,12 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& options) {
     command->add_option("FILE", options.File, "The animation file")
         ->required()
         ->check(Names(FileKind::Animation))
+        ->check(NonEmptyFile())
         ->type_name("");
     command->add_option("-o,--output", options.Output, "The picture to write: a .gif or .webp file, or -")
         ->required()
         ->check(Names(FileKind::Preview))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     OneOf(command->add_option("--format", options.Format, "gif or webp, whatever the -o file's extension"),
           {"gif", "webp"});
@@ -135,16 +138,20 @@ CLI::App* AddPreviewCommand(CLI::App& app, PreviewOptions& options) {
                      "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the standard "
                      "VGA palette)")
         ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
+        ->transform(MenuNumber())
         ->check(CLI::Range(1, MaxPlayerFps).description(""))
         ->type_name("N");
     command
         ->add_option("--scale", options.Scale,
                      "Each pixel as N x N (default: the largest that keeps the picture within 640 pixels wide)")
+        ->transform(MenuNumber())
         ->check(CLI::Range(1, formats::MaxPictureSide).description(""))
         ->type_name("N");
     command->add_option("--background", options.Background, "The colour number, 0-15, where no frame is (default 0)")
+        ->transform(MenuNumber())
         ->check(CLI::Range(0, 15).description(""))
         ->type_name("N");
     command->add_flag("--positions", options.Positions,

@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "cli/option_kinds.h"
+#include "cli/option_values.h"
 #include "cli/output_level.h"
 #include "cli/outputs.h"
+#include "formats/frame_grid.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "pc/runtime/host_files.h"
@@ -144,6 +146,10 @@ formats::Result<UnpackedSheet> UnpackFrames(const AnimationInput& input, std::op
         out.Notes.push_back("the grid " + std::to_string(out.Columns) + "x" + std::to_string(out.Rows) + " holds " +
                             std::to_string(out.Columns * out.Rows) + " frames, the file " + std::to_string(count) +
                             ": converting the sheet back takes the empty cells too");
+    // The capture's own limits, which the settings are converted under.
+    const std::string beyond =
+        formats::GridLimitRefusal({0, 0, cellWidth, cellHeight, out.Columns, out.Rows, 0, 0});
+    if (forConfig && !beyond.empty()) out.Notes.push_back("the settings cannot convert the sheet back: " + beyond);
     bool unequal = std::any_of(frames.begin(), frames.end(), [&](const formats::AnimationFrame& f) {
         return f.Width != cellWidth || f.Height != cellHeight;
     });
@@ -183,12 +189,15 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
     command->add_option("FILE", options.File, "The animation file (- for standard input)")
         ->required()
         ->check(Names(FileKind::Animation))
+        ->check(NonEmptyFile())
         ->type_name("");
     command->add_option("-o,--output", options.Sheet, "The sheet to write: a .pcx or .png file (- for a PNG on standard output)")
         ->required()
         ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_option("--columns", options.Columns, "Frames to a row (default: as many as fit in 640 pixels)")
+        ->transform(MenuNumber())
         ->check(CLI::Range(1, 640).description(""))
         ->type_name("N");
     command
@@ -196,11 +205,13 @@ CLI::App* AddUnpackCommand(CLI::App& app, UnpackOptions& options) {
                      "A PCX or PNG picture whose first 16 palette entries colour the sheet (default: the standard "
                      "VGA palette)")
         ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command
         ->add_option("--config-out", options.ConfigOut,
                      "Also write the 29-byte settings (as make_tvr.cfg holds them) that convert the sheet back")
         ->check(Names(FileKind::Any))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_flag("-f,--force", options.Force, "Replace files that exist");
     return command;

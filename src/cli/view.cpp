@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/option_kinds.h"
+#include "cli/option_values.h"
 #include "cli/outputs.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/runtime.h"
@@ -19,14 +20,17 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     command->add_option("FILE", options.File, "The animation file (- for standard input)")
         ->required()
         ->check(Names(FileKind::Animation))
+        ->check(NonEmptyFile())
         ->type_name("");
     command
         ->add_option("--palette", options.Palette,
                      "A PCX or PNG picture whose first 16 palette entries colour the frames (default: the "
                      "standard VGA palette)")
         ->check(Names(FileKind::Sheet))
+        ->check(NonEmptyFile())
         ->type_name("FILE");
     command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
+        ->transform(MenuNumber())
         ->check(CLI::Range(1, MaxPlayerFps).description(""))
         ->type_name("N");
     return command;

@@ -94,3 +94,32 @@ void DrawGraphicsScreen(uint32_t* pixels) {
         }
     }
 }
+
+bool RedrawTextChanges(ChangeTracker& changes, const PcFont& font, int64_t now, TextPixelsShown& shown,
+                       uint32_t* pixels, const std::function<void(int cell)>& drawn) {
+    BlinkPhase phase = BlinkPhaseAt(now);
+    CursorLook cursor = CursorFromBios(phase);
+    CursorShown before;
+    bool cursorMoved = TakeCursorChange(
+        changes, CursorShown{cursor.Shown, cursor.Row, cursor.Column, cursor.FirstLine, cursor.LastLine}, &before);
+    bool blinkTurned = shown.HasBlink && phase.TextOn != shown.BlinkOn;
+    auto draw = [&](int index) {
+        DrawTextCell(font, TextMemory, cursor, phase.TextOn, index / TextColumns, index % TextColumns, pixels);
+        drawn(index);
+    };
+    bool textChanged = TakeTextChanges(changes, draw);
+    if (blinkTurned) {
+        for (int index = 0; index < TextColumns * TextRows; ++index)
+            if (TextMemory[index * 2 + 1] & 0x80) draw(index);
+    }
+    if (cursorMoved) {
+        for (const CursorShown& place : {before, changes.Cursor})
+            if (place.Row >= 0 && place.Row < TextRows && place.Column >= 0 && place.Column < TextColumns)
+                draw(place.Row * TextColumns + place.Column);
+    }
+    if (!textChanged && !blinkTurned && !cursorMoved) return false;
+    shown.HasBlink = TextHasBlink(TextMemory);
+    shown.Cursor = cursor;
+    shown.BlinkOn = phase.TextOn;
+    return true;
+}

@@ -4,7 +4,9 @@
 // 640x480 planes through the palette and colour registers.
 #pragma once
 #include <cstdint>
+#include <functional>
 
+#include "frontends/change_tracker.h"
 #include "frontends/psf_font.h"
 
 inline constexpr int TextScreenWidth = 640;   // 80 cells of 8 pixels
@@ -52,3 +54,17 @@ void DrawTextScreen(const PcFont& font, const uint8_t* textMemory, const CursorL
 
 // The graphics screen into GraphicsScreenWidth x GraphicsScreenHeight pixels.
 void DrawGraphicsScreen(uint32_t* pixels);
+
+// What a front end's text pixels were last drawn with.
+struct TextPixelsShown {
+    bool BlinkOn = false;   // the blink phase they were drawn in
+    bool HasBlink = false;  // whether any of their cells blinks
+    CursorLook Cursor{};    // the cursor as drawn in them
+};
+
+// Brings text pixels up to the machine at the time now: the cells the
+// tracker says changed, the blinking ones when the blink turned, and the
+// cells the cursor left and entered; drawn(cell) hears of each cell
+// redrawn (0-based, row by row). Gives whether anything was redrawn.
+bool RedrawTextChanges(ChangeTracker& changes, const PcFont& font, int64_t now, TextPixelsShown& shown,
+                       uint32_t* pixels, const std::function<void(int cell)>& drawn);

@@ -136,7 +136,20 @@ TEST(ConvertBothPaths, TheFileIsTheInteractiveProgramsByteForByte) {
         // HEADER): the settings convert starts from.
         const std::vector<uint8_t> saved = ReadWholeFile("make_tvr.cfg");
 
-        CommandRun run = MakeTvr({"convert", "-o", "cli.tvr"});
+        if (FrameCount(c.Settings) == 0) {
+            // The engine writes a file of no frames; the command line refuses
+            // the grid instead, and its conversion of it is still the same.
+            CommandRun refused = MakeTvr({"convert", "-o", "cli.tvr"});
+            EXPECT_EQ(refused.ExitCode, 1);
+            EXPECT_NE(refused.Stderr.find("yields no frame"), std::string::npos) << refused.Stderr;
+            auto engine = ConvertToBytes(settings, ReadWholeFile("HERO.PCX"));
+            ASSERT_TRUE(engine.Ok()) << engine.Error;
+            EXPECT_TRUE(engine.Value == interactive);
+            continue;
+        }
+        // Frames past the picture are taken as the menu takes them only when
+        // asked.
+        CommandRun run = MakeTvr({"convert", "-o", "cli.tvr", "--allow-outside"});
         ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
         EXPECT_EQ(run.Stderr, "");
         std::vector<uint8_t> converted = ReadWholeFile("cli.tvr");
@@ -159,7 +172,7 @@ TEST(ConvertBothPaths, OptionsStandInForTheSettingsFile) {
     ASSERT_EQ(std::rename("SHEET.PCX", "picture.pcx"), 0);
 
     CommandRun run = MakeTvr({"convert", "picture.pcx", "--origin", "-5,7", "--frame", "$21x-3", "--grid", "3X2",
-                              "--position", "100,-$14", "--header", "frames"});
+                              "--position", "100,-$14", "--header", "frames", "--allow-outside"});
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_TRUE(ReadWholeFile("picture.tvr") == interactive);
     EXPECT_FALSE(FileIsThere("make_tvr.cfg"));
@@ -380,7 +393,7 @@ TEST(ConvertCommandLine, NumbersAreReadAsTheMenuReadsThem) {
     WriteWholeFile("sheet.pcx", Picture(80, 640, 480));
     CommandRun run = MakeTvr({"convert", "sheet.pcx", "--name", "XY", "--origin", "-$10,$FFFF", "--frame", " +12x-3",
                               "--grid", "$2x1", "--position", "-32768,32767", "--header", "all", "--time-gap", "$fF",
-                              "--wait-gap", "007", "--save-config"});
+                              "--wait-gap", "007", "--save-config", "--allow-outside"});
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     // The name's stale characters stay, as the menu leaves them.
     EXPECT_EQ(Hex(ReadWholeFile("make_tvr.cfg")),

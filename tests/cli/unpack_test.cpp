@@ -209,6 +209,20 @@ TEST(Unpack, GridAndSettingsOfTheSheet) {
     EXPECT_EQ(sheet.Value.Settings[25] + sheet.Value.Settings[26], 0);
 }
 
+// A grid of more cells than the capture holds (1000 frames in rows of
+// three: 3x334) unpacks, but the settings written beside it are said not to
+// convert it back, in the capture's words.
+TEST(Unpack, SettingsBeyondTheCapturesLimitsAreSaidToBe) {
+    ScratchDirectory dir;
+    std::vector<Frame> thousand(1000, Frame{0, 0, Block(8, 1, 5)});
+    formats::Result<UnpackedSheet> sheet = Unpack(EncodeAnimationFile(false, false, 0, 0, thousand), 3);
+    ASSERT_TRUE(sheet) << sheet.Error;
+    EXPECT_TRUE(Mentions(sheet.Value, "cannot convert the sheet back: the grid of 3x334 makes 1002 frames"));
+    sheet = Unpack(EncodeAnimationFile(false, false, 0, 0, thousand), std::nullopt);
+    ASSERT_TRUE(sheet) << sheet.Error;
+    EXPECT_TRUE(sheet.Value.Notes.empty());
+}
+
 TEST(Unpack, UnequalFramesOnTheGridOfTheLargest) {
     ScratchDirectory dir;
     std::vector<Frame> frames = {{0, 0, Block(3, 2, 5)}, {0, 0, Block(5, 1, 9)}, {0, 0, Block(2, 4, 12)}};

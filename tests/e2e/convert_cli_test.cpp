@@ -201,7 +201,7 @@ TEST(ConvertCli, MemoryRunningOutIsAFailureInOneLine) {
     for (int megabytes : {40, 60}) {
         SCOPED_TRACE(std::to_string(megabytes) + " MB");
         std::string command = "ulimit -v " + std::to_string(megabytes * 1024) +
-                              " && exec '" MAKE_TVR_BINARY "' convert -f --grid 40x25 --frame 400x160";
+                              " && exec '" MAKE_TVR_BINARY "' convert -f --grid 40x25 --frame 400x160 --allow-outside";
         PlainRun result =
             RunWithoutTerminal({{"/bin/sh", "-c", command}, {"PATH=/usr/bin:/bin"}, run.Dir.Path, "", ""});
         EXPECT_TRUE(ExitedWith(result.Status, 1)) << DescribeStatus(result.Status) << "\n" << result.Stderr;

@@ -301,8 +301,10 @@ TEST(Program, CtrlCStopsAtOnceInEveryPhase) {
         } else {
             EXPECT_FALSE(Exists(s.Dir.Path + "/HERO.tvr"));
         }
-        // Nothing was written, so nothing is reported on the terminal.
-        EXPECT_EQ(s.Terminal.Row(1), "");
+        // Nothing was written, so nothing is reported on the terminal; the
+        // q shows only when it came after the terminal was given back (its
+        // own echo, in cooked mode).
+        EXPECT_TRUE(s.Terminal.Row(1) == "" || s.Terminal.Row(1) == "q") << s.Terminal.Row(1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/palette_match.h"
 #include "formats/pcx_image.h"
 #include "support/pcx_files.h"
 #include "support/png_builder.h"
@@ -246,6 +247,141 @@ TEST(ReadPalette16, RefusesPicturesWithoutOne) {
         auto palette = formats::ReadPalette16(r.Bytes);
         ASSERT_FALSE(palette.Ok());
         EXPECT_NE(palette.Error.find(r.Says), std::string::npos) << palette.Error;
+    }
+}
+
+// The order a common imaging tool might give the 16 colours: entry i holds
+// colour Shuffle[i].
+constexpr int Shuffle[16] = {15, 3, 9, 0, 12, 6, 1, 14, 8, 2, 11, 5, 7, 13, 4, 10};
+
+std::vector<std::array<uint8_t, 3>> ShuffledPlte(size_t entries = 16) {
+    std::vector<std::array<uint8_t, 3>> plte(entries, {0x12, 0x34, 0x56});
+    for (size_t i = 0; i < 16 && i < entries; ++i) plte[i] = Entry(StandardVgaPalette[static_cast<size_t>(Shuffle[i])]);
+    return plte;
+}
+
+std::vector<uint16_t> Ramp(int count) {
+    std::vector<uint16_t> samples;
+    for (int i = 0; i < count; ++i) samples.push_back(static_cast<uint16_t>(i));
+    return samples;
+}
+
+// Colours by colour: every colour type and depth, palettes in any order,
+// the artist's own palette, each rule asked for.
+TEST(PngSheet, ColoursAreReadByTheirColourUnderEachRule) {
+    using formats::ColorRule;
+    struct Case {
+        std::string Name;
+        PngRecipe Recipe;
+        formats::ColorChoice Choice;
+        Palette16 Given = StandardVgaPalette;
+        std::vector<uint8_t> Pixels;  // expected colour numbers
+        ColorRule Taken;
+    };
+    const Palette16 odd = OddPalette();
+    std::vector<std::array<uint8_t, 3>> oddPlte;
+    for (Rgb c : odd) oddPlte.push_back(Entry(c));
+    std::vector<uint8_t> shuffled(Shuffle, Shuffle + 16);
+    std::vector<uint16_t> eightBit = Ramp(16);
+    eightBit.push_back(39);  // an entry past 15, a palette colour too
+    std::vector<uint8_t> eightBitNumbers = shuffled;
+    eightBitNumbers.push_back(7);
+    auto eightBitPlte = ShuffledPlte(40);
+    eightBitPlte[39] = Entry(StandardVgaPalette[7]);
+    std::vector<std::array<uint8_t, 3>> twice = ShuffledPlte();
+    twice[5] = twice[0];  // white twice: the lower colour number, 15, for both
+    Palette16 ties{};
+    ties.fill(Rgb{255, 255, 255});
+    ties[2] = {0, 102, 0};
+    ties[5] = {0, 100, 0};
+
+    const std::vector<Case> cases = {
+        {"indexed 1-bit, two colours", {4, 1, 1, 3, {0, 1, 1, 0}, {Entry(StandardVgaPalette[14]), Entry(StandardVgaPalette[1])}},
+         {}, StandardVgaPalette, {14, 1, 1, 14}, ColorRule::Exact},
+        {"indexed 2-bit, four colours out of order", {4, 1, 2, 3, {3, 2, 1, 0}, {Entry(StandardVgaPalette[12]), Entry(StandardVgaPalette[0]), Entry(StandardVgaPalette[10]), Entry(StandardVgaPalette[5])}},
+         {}, StandardVgaPalette, {5, 10, 0, 12}, ColorRule::Exact},
+        {"indexed 4-bit, the 16 colours shuffled", {16, 1, 4, 3, Ramp(16), ShuffledPlte()}, {}, StandardVgaPalette, shuffled, ColorRule::Exact},
+        {"indexed 8-bit, shuffled, an entry past 15", {17, 1, 8, 3, eightBit, eightBitPlte}, {}, StandardVgaPalette, eightBitNumbers, ColorRule::Exact},
+        {"indexed, a colour in two entries", {16, 1, 4, 3, Ramp(16), twice}, {}, StandardVgaPalette,
+         {15, 3, 9, 0, 12, 15, 1, 14, 8, 2, 11, 5, 7, 13, 4, 10}, ColorRule::Exact},
+        {"indexed, the artist's own palette: by index", {3, 1, 4, 3, {2, 9, 15}, oddPlte}, {}, StandardVgaPalette, {2, 9, 15}, ColorRule::Index},
+        {"indexed, own palette matching --palette", {3, 1, 4, 3, {2, 9, 15}, ShuffledPlte()}, {}, odd, {2, 9, 15}, ColorRule::Index},
+        {"--colors index on a shuffled palette", {3, 1, 4, 3, {0, 1, 2}, ShuffledPlte()}, {ColorRule::Index}, StandardVgaPalette, {0, 1, 2}, ColorRule::Index},
+        {"RGB", {3, 1, 8, 2, VgaSamples({14, 6, 9})}, {}, StandardVgaPalette, {14, 6, 9}, ColorRule::Exact},
+        {"RGBA, transparent is 0", {2, 1, 8, 6, {0xFF, 0xFF, 0x55, 255, 9, 9, 9, 0}}, {}, StandardVgaPalette, {14, 0}, ColorRule::Exact},
+        {"grey 2-bit", {4, 1, 2, 0, {0, 1, 2, 3}}, {}, StandardVgaPalette, {0, 8, 7, 15}, ColorRule::Exact},
+        {"grey with alpha", {2, 1, 8, 4, {0xAA, 255, 0x55, 0}}, {}, StandardVgaPalette, {7, 0}, ColorRule::Exact},
+        {"nearest: off by a few", {3, 1, 8, 2, {168, 0, 0, 0x55, 0x57, 0xFD, 0xAA, 0xAA, 0xAA}}, {ColorRule::Nearest}, StandardVgaPalette, {4, 9, 7}, ColorRule::Nearest},
+        {"nearest: an indexed sheet's entries", {2, 1, 8, 3, {0, 1}, {{250, 250, 250}, {3, 0, 160}}}, {ColorRule::Nearest}, StandardVgaPalette, {15, 1}, ColorRule::Nearest},
+        {"nearest: a tie goes to the lower number", {1, 1, 8, 2, {0, 101, 0}}, {ColorRule::Nearest}, ties, {2}, ColorRule::Nearest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        formats::ColorReading reading;
+        auto sheet = ReadPngSheet(EncodePng(c.Recipe), c.Given, c.Choice, &reading);
+        ASSERT_TRUE(sheet.Ok()) << sheet.Error;
+        EXPECT_EQ(sheet.Value.Pixels, c.Pixels);
+        EXPECT_EQ(reading.Taken, c.Taken);
+    }
+}
+
+TEST(PngSheet, NearestSaysHowManyPixelsMovedAndDithersOnlyWhenAsked) {
+    // Two pixels a little off (the first further), one exact.
+    PngRecipe offByAFew{3, 1, 8, 2, {160, 0, 0, 0x55, 0x57, 0xFD, 0xAA, 0xAA, 0xAA}};
+    formats::ColorReading reading;
+    auto sheet = ReadPngSheet(EncodePng(offByAFew), StandardVgaPalette, {formats::ColorRule::Nearest}, &reading);
+    ASSERT_TRUE(sheet.Ok()) << sheet.Error;
+    EXPECT_EQ(reading.Nearest.Moved, 2u);
+    EXPECT_EQ(reading.Nearest.Pixels, 3u);
+    EXPECT_EQ(sheet.Value.Pixels, (std::vector<uint8_t>{4, 9, 7}));
+    EXPECT_EQ(reading.Nearest.WorstFrom, (Rgb{160, 0, 0}));
+    EXPECT_EQ(reading.Nearest.WorstTo, StandardVgaPalette[4]);
+    EXPECT_NEAR(reading.Nearest.WorstDistance, formats::RedmeanDistance({160, 0, 0}, {170, 0, 0}), 1e-9);
+
+    // A flat mid grey between colours 8 and 7: one colour plain, both mixed
+    // when dithered.
+    PngRecipe grey{16, 16, 8, 0, std::vector<uint16_t>(256, 0x80)};
+    auto plain = ReadPngSheet(EncodePng(grey), StandardVgaPalette, {formats::ColorRule::Nearest, false});
+    auto dithered = ReadPngSheet(EncodePng(grey), StandardVgaPalette, {formats::ColorRule::Nearest, true});
+    ASSERT_TRUE(plain.Ok() && dithered.Ok());
+    EXPECT_EQ(plain.Value.Pixels, std::vector<uint8_t>(256, 7));
+    size_t sevens = 0, eights = 0;
+    for (uint8_t n : dithered.Value.Pixels) {
+        sevens += n == 7;
+        eights += n == 8;
+    }
+    EXPECT_EQ(sevens + eights, 256u);
+    EXPECT_GT(sevens, 64u);
+    EXPECT_GT(eights, 64u);
+}
+
+TEST(PngSheet, AnOffPaletteColourIsRefusedWithAWayForward) {
+    std::vector<uint16_t> samples = VgaSamples({1, 1, 4, 4});
+    samples[0] = 168;  // (0,0): #A800AA, was colour 5's #AA00AA
+    samples[1] = 0;
+    samples[2] = 170;
+    samples[6] = 168;  // (2,0): #A80000
+    struct Refusal {
+        std::string Name;
+        PngRecipe Recipe;
+        formats::ColorChoice Choice;
+        std::vector<std::string> Says;
+    };
+    const std::vector<Refusal> refusals = {
+        {"RGB a few off", {4, 1, 8, 2, samples}, {},
+         {"pixel (0,0) has the colour #A800AA", "the nearest is 5, #AA00AA", "2 of 4 pixels are off the palette",
+          "--colors nearest"}},
+        {"the artist's palette, exact asked", {2, 1, 4, 3, {0, 1}, {{1, 2, 3}, {0, 0, 0xAA}}}, {formats::ColorRule::Exact},
+         {"pixel (0,0) has the colour #010203 (palette entry 0)", "the nearest is 0, #000000", "1 of 2 pixels"}},
+        {"index asked of an RGB sheet", {1, 1, 8, 2, VgaSamples({3})}, {formats::ColorRule::Index}, {"no entries to read by index"}},
+        {"index asked, an entry past 15", {2, 1, 8, 3, {3, 16}, ShuffledPlte(17)}, {formats::ColorRule::Index},
+         {"pixel (1,0) uses palette entry 16", "0-15"}},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.Name);
+        auto sheet = ReadPngSheet(EncodePng(r.Recipe), StandardVgaPalette, r.Choice);
+        ASSERT_FALSE(sheet.Ok());
+        for (const std::string& text : r.Says) EXPECT_NE(sheet.Error.find(text), std::string::npos) << sheet.Error;
     }
 }
 

@@ -1,14 +1,19 @@
 // Whole runs of the program under the scripted front end: keys in; the
 // screen, the exit code and the files out.
 #include <gtest/gtest.h>
+#include <spng.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "program/driver.h"
 #include "formats/pcx_image.h"
+#include "formats/png_image.h"
 #include "pc/runtime/runtime.h"
+#include "png_builder.h"
+#include "program/driver.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 
@@ -246,4 +251,72 @@ TEST_F(DriverTest, CtrlBreakDuringTheCaptureEndsAtOnceWithoutAFile) {
     EXPECT_FALSE(FileIsThere("HERO.tvr"));
     EXPECT_EQ(OwedConsoleText(), "^C\n");
     EXPECT_EQ(Vga.VideoMode, GraphicsMode);
+}
+
+// Without NAME.PCX the program takes NAME.PNG, read as make_tvr convert
+// reads it: the bundled sample saved as an indexed PNG gives the sample's
+// file, byte for byte.
+TEST(DriverPngTest, TheSampleSavedAsPngGivesTheSamplesFile) {
+    ScratchDirectory scratch;
+    ASSERT_EQ(std::system("'" MAKE_SAMPLE_BINARY "' >/dev/null"), 0);
+    auto pcx = formats::ReadPcx(ReadWholeFile("HERO.PCX"));
+    ASSERT_TRUE(pcx.Ok()) << pcx.Error;
+    auto png = formats::WritePngIndexed(pcx.Picture.Width, pcx.Picture.Height, pcx.Picture.Pixels,
+                                        pcx.Picture.Palette);
+    ASSERT_TRUE(png.Ok()) << png.Error;
+    ASSERT_EQ(std::remove("HERO.PCX"), 0);
+    WriteWholeFile("hero.png", png.Value);  // letter case ignored, as for every file
+
+    StartMachine(false);
+    ScriptToConvert();
+    for (int i = 0; i < 8; ++i) ScriptKey('k');
+    EXPECT_EQ(RunWholeProgram(), 0);
+    EXPECT_TRUE(ReadWholeFile("HERO.tvr") == ReadWholeFile(SAMPLE_GOLDEN)) << "the file differs from the golden one";
+    EXPECT_EQ(OwedOutputText(), "make_tvr: wrote HERO.tvr: 8 frames of 32x48 pixels, 6227 bytes\n");
+}
+
+// A PNG the conversion would refuse shows the notice with the reason; a key
+// ends the program and nothing is written.
+TEST(DriverPngTest, ARefusedPngShowsItsReasonAndWritesNothing) {
+    std::vector<uint16_t> offPalette = {0xA8, 0, 0, 0xAA, 0, 0};
+    std::vector<uint16_t> partly = {0xAA, 0, 0, 128};
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Png;
+        std::string Says;
+    };
+    const Case cases[] = {
+        {"a colour off the palette",
+         png_builder::EncodePng(png_builder::PngRecipe(2, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR, offPalette)),
+         "pixel (0,0) has the colour #A80000"},
+        {"partly transparent",
+         png_builder::EncodePng(png_builder::PngRecipe(1, 1, 8, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA, partly)),
+         "partly transparent"},
+        {"damaged", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, "not a readable PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchDirectory scratch;
+        StartMachine(false);
+        WriteWholeFile("make_tvr.cfg", HeroSettings);
+        WriteWholeFile("HERO.PNG", c.Png);
+        ScriptToConvert();
+        ScriptKey('x');  // the notice's key
+        EXPECT_EQ(RunWholeProgram(), 0);
+        EXPECT_FALSE(FileIsThere("HERO.tvr"));
+        EXPECT_EQ(OwedOutputText(), "");
+        EXPECT_EQ(ScriptedPendingEvents(), 0u);
+    }
+    // What the notice says, before its key.
+    ScratchDirectory scratch;
+    StartMachine(false);
+    WriteWholeFile("make_tvr.cfg", HeroSettings);
+    WriteWholeFile("HERO.PNG", cases[0].Png);
+    ScriptToConvert();
+    EXPECT_THROW(RunWholeProgram(), ScriptExhausted);
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += ScreenText(row) + "\n";
+    EXPECT_NE(screen.find("HERO.PNG cannot be converted:"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("pixel (0,0) has the colour #A80000"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("--colors nearest"), std::string::npos) << screen;
 }

@@ -49,9 +49,7 @@ struct BrowserState {
     bool FontLoaded = false;
     KeyQueue Keys;          // from the page, not yet in the BIOS buffer
     ChangeTracker Changes;  // what the frame holds of the machine
-    bool TextBlinkOn = false;   // the blink phase it was drawn in
-    bool TextHasBlink = false;  // whether any of its cells blinks
-    CursorLook Cursor{};        // the cursor as drawn in it
+    TextPixelsShown Text;   // what the text in it was drawn with
     // The screen in the renderer's 0xAARRGGBB pixels, and as RGBA bytes for
     // the canvas.
     std::vector<uint32_t> Pixels = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
@@ -84,9 +82,9 @@ void ConvertRows(int first, int last) {
 void RecordDrawn() {
     uint8_t* record = State.DrawnRecord.data();
     std::memcpy(record, State.Changes.Text, TextMemorySize);
-    const CursorLook& cursor = State.Cursor;
+    const CursorLook& cursor = State.Text.Cursor;
     int32_t words[7] = {cursor.Shown, cursor.Row,          cursor.Column, cursor.FirstLine,
-                        cursor.LastLine, State.TextBlinkOn, GraphicsShown()};
+                        cursor.LastLine, State.Text.BlinkOn, GraphicsShown()};
     std::memcpy(record + TextMemorySize, words, sizeof words);
 }
 
@@ -100,36 +98,14 @@ bool TakeGraphics() {
 // The text cells that changed, blink or hold the cursor, as the window
 // draws them.
 bool TakeText() {
-    BlinkPhase phase = BlinkPhaseAt(HostClockNow());
-    CursorLook cursor = CursorFromBios(phase);
-    CursorShown before;
-    bool cursorMoved = TakeCursorChange(
-        State.Changes, CursorShown{cursor.Shown, cursor.Row, cursor.Column, cursor.FirstLine, cursor.LastLine},
-        &before);
-    bool blinkTurned = State.TextHasBlink && phase.TextOn != State.TextBlinkOn;
     int firstRow = TextRows, lastRow = -1;
-    auto draw = [&](int index) {
-        int row = index / TextColumns;
-        DrawTextCell(State.Font, TextMemory, cursor, phase.TextOn, row, index % TextColumns, State.Pixels.data());
-        firstRow = std::min(firstRow, row);
-        lastRow = std::max(lastRow, row);
-    };
-    bool textChanged = TakeTextChanges(State.Changes, draw);
-    if (blinkTurned) {
-        for (int index = 0; index < TextColumns * TextRows; ++index)
-            if (TextMemory[index * 2 + 1] & 0x80) draw(index);
-    }
-    if (cursorMoved) {
-        for (const CursorShown& place : {before, State.Changes.Cursor})
-            if (place.Row >= 0 && place.Row < TextRows && place.Column >= 0 && place.Column < TextColumns)
-                draw(place.Row * TextColumns + place.Column);
-    }
-    if (!textChanged && !blinkTurned && !cursorMoved) return false;
-    State.TextHasBlink = TextHasBlink(TextMemory);
-    State.Cursor = cursor;
-    State.TextBlinkOn = phase.TextOn;
+    bool redrawn = RedrawTextChanges(State.Changes, State.Font, HostClockNow(), State.Text, State.Pixels.data(),
+                                     [&](int cell) {
+                                         firstRow = std::min(firstRow, cell / TextColumns);
+                                         lastRow = std::max(lastRow, cell / TextColumns);
+                                     });
     if (lastRow >= 0) ConvertRows(firstRow * GlyphHeight, (lastRow + 1) * GlyphHeight - 1);
-    return true;
+    return redrawn;
 }
 
 // Brings the frame up to the machine; gives whether anything changed.
@@ -150,7 +126,7 @@ void BrowserPresent() {
 
 bool Blinking() {
     const ChangeTracker& shown = State.Changes;
-    return shown.ModeValid && !shown.ModeGraphics && (State.TextHasBlink || BiosCursorVisible());
+    return shown.ModeValid && !shown.ModeGraphics && (State.Text.HasBlink || BiosCursorVisible());
 }
 
 void BrowserWait(int64_t deadline) {

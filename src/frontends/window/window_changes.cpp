@@ -36,32 +36,8 @@ Area TakeGraphics(bool all) {
 
 Area TakeText() {
     Area changed;
-    BlinkPhase phase = BlinkPhaseAt(WindowNow());
-    CursorLook cursor = CursorFromBios(phase);
-    CursorShown before;
-    bool cursorMoved = TakeCursorChange(
-        State.Changes, CursorShown{cursor.Shown, cursor.Row, cursor.Column, cursor.FirstLine, cursor.LastLine},
-        &before);
-    bool blinkTurned = State.TextHasBlink && phase.TextOn != State.TextBlinkOn;
-    auto draw = [&](int index) {
-        DrawTextCell(State.Font, TextMemory, cursor, phase.TextOn, index / TextColumns, index % TextColumns,
-                     State.Pixels.data());
-        AddCell(changed, index);
-    };
-    bool textChanged = TakeTextChanges(State.Changes, draw);
-    if (blinkTurned) {
-        for (int index = 0; index < TextColumns * TextRows; ++index)
-            if (TextMemory[index * 2 + 1] & 0x80) draw(index);
-    }
-    if (cursorMoved) {
-        for (const CursorShown& place : {before, State.Changes.Cursor})
-            if (place.Row >= 0 && place.Row < TextRows && place.Column >= 0 && place.Column < TextColumns)
-                draw(place.Row * TextColumns + place.Column);
-    }
-    if (!textChanged && !blinkTurned && !cursorMoved) return changed;
-    State.TextHasBlink = TextHasBlink(TextMemory);
-    State.Cursor = cursor;
-    State.TextBlinkOn = phase.TextOn;
+    RedrawTextChanges(State.Changes, State.Font, WindowNow(), State.Text, State.Pixels.data(),
+                      [&](int cell) { AddCell(changed, cell); });
     return changed;
 }
 
@@ -83,5 +59,5 @@ void ShowStatusInTitle() {
 
 bool Blinking() {
     const ChangeTracker& shown = State.Changes;
-    return shown.ModeValid && !shown.ModeGraphics && (State.TextHasBlink || BiosCursorVisible());
+    return shown.ModeValid && !shown.ModeGraphics && (State.Text.HasBlink || BiosCursorVisible());
 }

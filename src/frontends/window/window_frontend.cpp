@@ -53,6 +53,10 @@ void WindowRestore() {
     WindowRestore();
     const std::string& owed = OwedConsoleText();
     if (!owed.empty()) std::fwrite(owed.data(), 1, owed.size(), stderr);
+    // What was written, as the terminal says it.
+    const std::string& report = OwedOutputText();
+    if (!report.empty()) std::fwrite(report.data(), 1, report.size(), stdout);
+    std::fflush(stdout);
     std::exit(code);
 }
 
@@ -156,8 +160,8 @@ WindowPixels ReadWindowPixels() {
     result.Left = State.Placed.x;
     result.Top = State.Placed.y;
     result.Scale = State.Scale;
-    result.CursorDrawn = State.Cursor.Shown;
-    result.TextBlinkOn = State.TextBlinkOn;
+    result.CursorDrawn = State.Text.Cursor.Shown;
+    result.TextBlinkOn = State.Text.BlinkOn;
     result.Pixels.resize(static_cast<size_t>(surface->w) * surface->h);
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {

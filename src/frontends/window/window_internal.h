@@ -27,9 +27,7 @@ struct WindowState {
     bool DropText = false;  // the key just pressed was given as a key; its text is not
     bool Redraw = false;    // the whole window needs drawing (new, resized, uncovered)
     ChangeTracker Changes;  // what the pixels below hold of the machine
-    bool TextBlinkOn = false;   // the blink phase they were drawn in
-    bool TextHasBlink = false;  // whether any of their cells blinks
-    CursorLook Cursor{};        // the cursor as drawn in them
+    TextPixelsShown Text;   // what the text in them was drawn with
     // The PC's screen as last drawn, and a scratch frame for the graphics.
     std::vector<uint32_t> Pixels = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
     std::vector<uint32_t> Next = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);

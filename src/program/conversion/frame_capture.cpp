@@ -1,9 +1,9 @@
 #include "program/conversion/frame_capture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
+#include "formats/frame_grid.h"
 #include "pc/graphics/graphics.h"
 #include "pc/runtime/console.h"
 #include "pc/runtime/runtime.h"
@@ -24,23 +24,18 @@ namespace {
     Halt(GridRefusedExitCode);
 }
 
+// The grid as the shared rule reads it.
+formats::FrameGrid CaptureGrid() {
+    const ConversionSettingsRecord& s = ConversionSettings;
+    return {s.XStart, s.YStart, s.XSize, s.YSize, s.XNumber, s.YNumber, FrameSpacing.X, FrameSpacing.Y};
+}
+
 // The table has a fixed number of slots and a block a 16-bit size, so a grid
 // beyond either is refused before the first grab, with the animation file
 // untouched.
 void RefuseImpossibleGrid() {
-    const ConversionSettingsRecord& s = ConversionSettings;
-    int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
-    if (frames > FrameTableSlots) {
-        RefuseGrid("X NUMBER " + std::to_string(s.XNumber) + " times Y NUMBER " + std::to_string(s.YNumber) +
-                   " makes " + std::to_string(frames) + " frames; an animation file holds at most " +
-                   std::to_string(FrameTableSlots) + " frames.");
-    }
-    if (frames > 0 && BlockSize == 0) {
-        uint32_t bytes = ImageBytes(std::abs(s.XSize - 1) + 1, std::abs(s.YSize - 1) + 1);
-        RefuseGrid("X SIZE " + std::to_string(s.XSize) + " and Y SIZE " + std::to_string(s.YSize) + " make frames of " +
-                   std::to_string(bytes) + " bytes; a frame may take at most " + std::to_string(MaxBlockBytes) +
-                   " bytes.");
-    }
+    std::string refusal = formats::GridLimitRefusal(CaptureGrid());
+    if (!refusal.empty()) RefuseGrid(refusal + ".");
 }
 
 }  // namespace
@@ -85,7 +80,7 @@ void CaptureFrames() {
     LastFrame = -1;
     RefuseImpossibleGrid();
 
-    int32_t frames = (s.XNumber > 0 && s.YNumber > 0) ? int32_t{s.XNumber} * s.YNumber : 0;
+    int32_t frames = formats::GridFrameCount(CaptureGrid());
     for (int row = 0; row < s.YNumber; ++row) {
         for (int column = 0; column < s.XNumber; ++column) {
             ++LastFrame;

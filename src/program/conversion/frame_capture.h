@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/frame_grid.h"
 #include "program/conversion/animation_file.h"
 
-inline constexpr int FrameTableSlots = 1000;
+inline constexpr int FrameTableSlots = formats::MaxFrames;
 inline constexpr uint32_t MaxBlockBytes = 65535;
 
 // The exit code when the settings ask for more frames than the table holds

@@ -34,8 +34,10 @@ struct WindowProgram {
     std::string Dir;
     pid_t Pid = -1;
     std::string StderrPath;
+    std::string StdoutPath;
 
-    explicit WindowProgram(const std::string& dir) : Dir(dir), StderrPath(dir + "/.stderr") {}
+    explicit WindowProgram(const std::string& dir)
+        : Dir(dir), StderrPath(dir + "/.stderr"), StdoutPath(dir + "/.stdout") {}
     ~WindowProgram() {
         if (Pid > 0) {
             kill(Pid, SIGKILL);
@@ -62,8 +64,9 @@ struct WindowProgram {
             if (chdir(Dir.c_str()) != 0) _exit(126);
             int null = open("/dev/null", O_RDWR);
             int err = open(StderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out = open(StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(null, 0);
-            dup2(null, 1);
+            dup2(out, 1);
             dup2(err, 2);
             std::vector<char*> envp;
             for (std::string& e : environment) envp.push_back(e.data());
@@ -97,6 +100,7 @@ struct WindowProgram {
     }
 
     std::string Stderr() const { return ReadText(StderrPath); }
+    std::string Stdout() const { return ReadText(StdoutPath); }
     std::string File(const std::string& name) const { return ReadText(Dir + "/" + name); }
 };
 
@@ -136,6 +140,8 @@ TEST_F(WindowProgramTest, ConvertsTheBundledSampleWithKeysTypedOnTheXServer) {
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << "\n" << program.Stderr();
     EXPECT_EQ(program.File("HERO.tvr"), ReadText(SAMPLE_GOLDEN));
     EXPECT_EQ(program.Stderr(), "");
+    // The line the terminal prints too.
+    EXPECT_EQ(program.Stdout(), "make_tvr: wrote HERO.tvr: 8 frames of 32x48 pixels, 6227 bytes\n");
 }
 
 // Ctrl-C in the window, and closing the window, stop the conversion at once:

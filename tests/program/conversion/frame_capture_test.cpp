@@ -471,7 +471,7 @@ TEST(FrameCaptureTest, EndsTheProgramBeforeTheFileIsTouched) {
          143,
          [] {},
          GridRefusedExitCode,
-         {"X NUMBER 7 times Y NUMBER 143 makes 1001 frames", "at most 1000 frames"},
+         {"the grid of 7x143 makes 1001 frames", "at most 1000 frames"},
          0,
          -1},
         {"256 x 256 frames, 0 in 16 bits",
@@ -493,7 +493,7 @@ TEST(FrameCaptureTest, EndsTheProgramBeforeTheFileIsTouched) {
          1,
          [] {},
          GridRefusedExitCode,
-         {"X SIZE 640 and Y SIZE 480 make frames of 153606 bytes", "at most 65535 bytes"},
+         {"frames of 640x480 take 153606 bytes each", "at most 65535 bytes"},
          0,
          -1},
         // The break stops the capture in the second frame's wait: no bell.
