@@ -12,7 +12,7 @@
 #include "cli/convert_core.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
-#include "png_builder.h"
+#include "support/png_builder.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
 

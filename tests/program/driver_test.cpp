@@ -12,7 +12,7 @@
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "pc/runtime/runtime.h"
-#include "png_builder.h"
+#include "support/png_builder.h"
 #include "program/driver.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
