@@ -4,9 +4,10 @@
 # and the terminal front end (options are passed to both, e.g.
 # --benchmark_filter=LoadPcx), then the whole program under a
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
-# and with sixel images at 80x25, 160x50 and 320x100, and in its window on a
-# virtual X server (PROBE=0 skips that part), then make_tvr convert against
-# ImageMagick, GraphicsMagick, Pillow and netpbm as whole processes
+# and with sixel images at 80x25, 160x50 and 320x100, and view's pace there
+# at --fps 10 and 70, and the same in its window on a virtual X server
+# (PROBE=0 skips that part), then make_tvr convert against ImageMagick,
+# GraphicsMagick, Pillow and netpbm as whole processes
 # (scripts/bench_peers.sh; PEERS=0 skips it; a peer that is not installed
 # is named). Installs what it needs first (scripts/install-deps.sh bench).
 set -euo pipefail
@@ -29,9 +30,16 @@ if [ "${PROBE:-1}" != 0 ]; then
     "$dir"/bench/latency_probe --size "$size"
     "$dir"/bench/latency_probe --size "$size" --sixel
   done
+  echo "== view_probe"
+  for size in 80x25 160x50 320x100; do
+    for fps in 10 70; do
+      "$dir"/bench/view_probe --size "$size" --fps "$fps"
+    done
+  done
   if [ -x "$dir"/bench/window_probe ]; then
     echo "== window_probe"
-    tests/frontends/window/with_display.sh "$dir"/bench/window_probe
+    tests/frontends/window/with_display.sh sh -c "'$dir/bench/window_probe' &&
+      '$dir/bench/window_probe' --view --fps 10 && '$dir/bench/window_probe' --view --fps 70"
   fi
 fi
 if [ "${PEERS:-1}" != 0 ]; then

@@ -6,6 +6,8 @@
 #                                  Pillow, lintian, zsh and fish
 #   scripts/install-deps.sh bench  that, and the peers and tools of the benchmarks: ImageMagick,
 #                                  GraphicsMagick, netpbm, hyperfine, valgrind (callgrind), perf
+#   scripts/install-deps.sh pictures  what building needs, and what scripts/readme-pictures.sh
+#                                  runs: Xvfb, xdotool, xterm, ImageMagick
 #   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
 #                                  node and npm, chromium, dpkg-dev for Debian's sources
 set -euo pipefail
@@ -50,6 +52,9 @@ web_packages=(
   # the browser tests and benchmark: node, chromium (npm below)
   nodejs chromium
 )
+# the README's pictures: the program on a virtual X server, in its window and
+# in a terminal emulator, typed at and photographed
+picture_packages=(xvfb xdotool xterm imagemagick)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
@@ -63,7 +68,8 @@ case "${1:-run}" in
     # its own, which Debian's npm would conflict with.
     command -v npm >/dev/null || packages+=(npm)
     ;;
-  *) echo "usage: $0 [run|test|bench|web]" >&2; exit 2 ;;
+  pictures) packages=("${run_packages[@]}" "${picture_packages[@]}"); purpose="make the README's pictures" ;;
+  *) echo "usage: $0 [run|test|bench|web|pictures]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

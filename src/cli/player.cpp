@@ -64,7 +64,7 @@ void ShowFrame(int index) {
     Player.Shown = index;
     ++Player.FramesShown;
     SetGraphicsFocus(Player.BoxLeft, Player.BoxTop, Player.BoxLeft + Player.BoxWidth - 1,
-                     Player.BoxTop + Player.BoxHeight - 1);
+                     Player.BoxTop + Player.BoxHeight - 1, Player.Film.Scale);
     SetStatusText(PlayerStatus());
 }
 

@@ -13,6 +13,7 @@
 
 inline constexpr int RetracesPerSecond = 70;
 inline constexpr int MaxPlayerFps = RetracesPerSecond;
+inline constexpr int MaxPlayerScale = 64;
 
 struct PlayerFrame {
     const uint8_t* Block;  // an image block in the GetImage layout
@@ -25,6 +26,7 @@ struct PlayerFrame {
 struct PlayerFilm {
     std::vector<PlayerFrame> Frames;
     int Fps;                    // 1 to MaxPlayerFps
+    int Scale = 0;              // the whole-number zoom asked for; 0: as large as the display allows
     formats::Palette16 Colors;  // by colour number
 };
 
@@ -46,7 +48,7 @@ extern PlayerState Player;
 // graphics mode.
 void StartPlayer(const PlayerFilm& film);
 // Puts frame index on the screen, names it in the status text and asks the
-// front end to show its area.
+// front end to show its area as large as it can (or at the film's scale).
 void ShowFrame(int index);
 // Space pauses and plays; Left and Right step while paused; Home and End go
 // to the first and last frame; q or Esc quits.

@@ -16,6 +16,7 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
         "Examples:\n"
         "  make_tvr view hero.tvr\n"
         "  make_tvr view hero.tvr --palette hero.pcx --fps 12   in the sheet's colours\n"
+        "  make_tvr view hero.tvr --scale 2                     each pixel 2x2, not as large as fits\n"
         "  make_tvr --window view hero.tvr                      in a window of its own");
     command->add_option("FILE", options.File, "The animation file (- for standard input)")
         ->required()
@@ -32,6 +33,12 @@ CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options) {
     command->add_option("--fps", options.Fps, "Frames a second, 1-70 (default 10)")
         ->transform(MenuNumber())
         ->check(CLI::Range(1, MaxPlayerFps).description(""))
+        ->type_name("N");
+    command
+        ->add_option("--scale", options.Scale,
+                     "Each pixel NxN (window pixels, or terminal columns and half rows), 1-64 (default: the "
+                     "largest that fits; a scale that does not fit gives that too)")
+        ->check(CLI::Range(1, MaxPlayerScale).description(""))
         ->type_name("N");
     return command;
 }
@@ -64,7 +71,9 @@ int RunView(const ViewOptions& options, void (*powerOn)()) {
         OweConsoleText("make_tvr: the display cannot show the graphics screen\n");
         Halt(1);
     }
-    StartPlayer(FilmOf(input.Value, palette.Value, options.Fps));
+    PlayerFilm film = FilmOf(input.Value, palette.Value, options.Fps);
+    film.Scale = options.Scale;
+    StartPlayer(film);
     PlayAnimation();
     CloseGraph();
     Halt(0);

@@ -10,6 +10,7 @@ struct ViewOptions {
     std::string File;
     std::string Palette;
     int Fps = 10;
+    int Scale = 0;  // 0: the largest whole zoom that fits
 };
 
 CLI::App* AddViewCommand(CLI::App& app, ViewOptions& options);

@@ -29,10 +29,7 @@ bool TakeCursorChange(ChangeTracker& tracker, const CursorShown& now, CursorShow
 
 bool TakeGraphicsChange(ChangeTracker& tracker) {
     GraphicsFocus focus = LastOutline();
-    const GraphicsFocus& shown = tracker.Focus;
-    bool sameFocus = focus.Valid == shown.Valid && focus.X1 == shown.X1 && focus.Y1 == shown.Y1 &&
-                     focus.X2 == shown.X2 && focus.Y2 == shown.Y2;
-    bool same = tracker.GraphicsValid && tracker.GraphicsChange == Vga.ChangeCount && sameFocus &&
+    bool same = tracker.GraphicsValid && tracker.GraphicsChange == Vga.ChangeCount && focus == tracker.Focus &&
                 std::memcmp(tracker.Palette, Vga.PaletteRegisters, sizeof tracker.Palette) == 0;
     tracker.GraphicsValid = true;
     tracker.GraphicsChange = Vga.ChangeCount;

@@ -72,25 +72,43 @@ void DrawTextScreen(const PcFont& font, const uint8_t* textMemory, const CursorL
             DrawTextCell(font, textMemory, cursor, textBlinkOn, row, column, pixels);
 }
 
-void DrawGraphicsScreen(uint32_t* pixels) {
+void DrawGraphicsScreen(uint32_t* pixels) { DrawGraphicsArea(0, 0, GraphicsScreenWidth, GraphicsScreenHeight, pixels); }
+
+void DrawGraphicsArea(int left, int top, int width, int height, uint32_t* pixels) {
     uint32_t colors[16];
     for (int i = 0; i < 16; ++i) {
         uint8_t rgb[3];
         DisplayedColor(static_cast<uint8_t>(i), rgb);
         colors[i] = 0xFF000000u | static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
     }
-    for (int y = 0; y < GraphicsScreenHeight; ++y) {
-        for (int byte = 0; byte < GraphicsScreenWidth / 8; ++byte) {
+    const int right = left + width;  // one past the last pixel
+    for (int y = top; y < top + height; ++y) {
+        for (int byte = left / 8; byte * 8 < right; ++byte) {
             uint16_t offset = static_cast<uint16_t>(y * 80 + byte);
             uint8_t p0 = Vga.Planes[0][offset], p1 = Vga.Planes[1][offset];
             uint8_t p2 = Vga.Planes[2][offset], p3 = Vga.Planes[3][offset];
             uint32_t* out = pixels + y * GraphicsScreenWidth + byte * 8;
             for (int bit = 0; bit < 8; ++bit) {
+                int x = byte * 8 + bit;
+                if (x < left || x >= right) continue;
                 int shift = 7 - bit;
                 int index = ((p0 >> shift) & 1) | ((p1 >> shift) & 1) << 1 | ((p2 >> shift) & 1) << 2 |
                             ((p3 >> shift) & 1) << 3;
                 out[bit] = colors[index];
             }
+        }
+    }
+}
+
+void DrawTextLine(const PcFont& font, const std::string& text, int columns, uint8_t attribute, uint32_t* pixels) {
+    const uint32_t foreground = TextColors[attribute & 0x0F], background = TextColors[(attribute >> 4) & 0x07];
+    const int stride = columns * GlyphWidth;
+    for (int column = 0; column < columns; ++column) {
+        uint8_t character = column < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[column]) : ' ';
+        const uint8_t* glyph = font.Glyphs[character];
+        for (int line = 0; line < GlyphHeight; ++line) {
+            uint32_t* out = pixels + line * stride + column * GlyphWidth;
+            for (int x = 0; x < GlyphWidth; ++x) out[x] = (glyph[line] & (0x80 >> x)) ? foreground : background;
         }
     }
 }

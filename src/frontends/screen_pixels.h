@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "frontends/change_tracker.h"
 #include "frontends/psf_font.h"
@@ -54,6 +55,18 @@ void DrawTextScreen(const PcFont& font, const uint8_t* textMemory, const CursorL
 
 // The graphics screen into GraphicsScreenWidth x GraphicsScreenHeight pixels.
 void DrawGraphicsScreen(uint32_t* pixels);
+// Only the rectangle of it from (left, top), width x height pixels (inside
+// the screen), at its place in those pixels.
+void DrawGraphicsArea(int left, int top, int width, int height, uint32_t* pixels);
+
+// The colours of a line of text beside the screen: dark on light grey, as
+// a status bar.
+inline constexpr uint8_t TextLineAttribute = 0x70;
+
+// A line of words through the font: columns cells of GlyphWidth x
+// GlyphHeight pixels in the attribute's colours, into pixels of
+// columns * GlyphWidth a row; the text cut or padded with blanks to fit.
+void DrawTextLine(const PcFont& font, const std::string& text, int columns, uint8_t attribute, uint32_t* pixels);
 
 // What a front end's text pixels were last drawn with.
 struct TextPixelsShown {

@@ -197,14 +197,15 @@ async function runForm(subcommand, file, fields = {}) {
 
 test('the form runs the command line: convert, info, unpack give what make_tvr gives', async (t) => {
   await choose([['sheet.png', scratchFile('sheet.png')]]);
-  const options = { '--frame': '32x48', '--grid': '4x2', '--header': 'all', '--position': '160,100', '--time-gap': '3' };
+  const options = { '--frame': '32x48', '--grid': 'fill', '--header': 'all', '--position': '160,100', '--time-gap': '3',
+    '--colors': 'exact' };
 
   await t.test('convert of a PNG sheet writes the bytes make_tvr convert writes', async () => {
     const downloadsBefore = site.downloads.length;
     const run = await runForm('convert', 'sheet.png', { ...options, '-o': 'web.tvr' });
     assert.equal(run.code, 0, run.messages);
-    native(['convert', 'sheet.png', '--frame', '32x48', '--grid', '4x2', '--header', 'all',
-      '--position', '160,100', '--time-gap', '3', '-o', 'native.tvr', '-f']);
+    native(['convert', 'sheet.png', '--frame', '32x48', '--grid', 'fill', '--header', 'all',
+      '--position', '160,100', '--time-gap', '3', '--colors', 'exact', '-o', 'native.tvr', '-f']);
     const file = await nextDownload(downloadsBefore + 1);
     assert.equal(file.name, 'web.tvr');
     assert.ok(file.bytes.equals(scratchFile('native.tvr')));

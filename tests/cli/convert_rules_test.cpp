@@ -12,6 +12,7 @@
 #include "cli/convert_core.h"
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
+#include "support/command_line_run.h"
 #include "support/png_builder.h"
 #include "support/conversion_fixture.h"
 #include "support/screen_grid.h"
@@ -19,22 +20,6 @@
 using namespace conversion_fixture;
 
 namespace {
-
-struct CommandRun {
-    int ExitCode;
-    std::string Stderr;
-};
-
-CommandRun MakeTvr(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "make_tvr");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    testing::internal::CaptureStderr();
-    CommandLineOutcome outcome = RunCommandLine(static_cast<int>(arguments.size()), argv.data(), Displays{});
-    std::string error = testing::internal::GetCapturedStderr();
-    return {outcome.ExitCode, error};
-}
 
 int CountLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -135,7 +120,7 @@ TEST(ConvertGridRule, RefusedOrTakenAsAsked) {
         arguments = With(arguments, {"-o", "out.tvr", "-f"});
         SCOPED_TRACE(Described(arguments));
         std::remove("out.tvr");
-        CommandRun run = MakeTvr(arguments);
+        CommandRun run = RunMakeTvr(arguments);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         for (const std::string& text : c.Says) EXPECT_NE(run.Stderr.find(text), std::string::npos) << run.Stderr;
         EXPECT_LE(CountLines(run.Stderr), 1) << run.Stderr;
@@ -158,15 +143,15 @@ TEST(ConvertGridRule, FillAndOutsideAreTheEnginesConversion) {
         s.YNumber = rows;
         return Bytes(ConvertToBytes(s, picture, spacing));
     };
-    ASSERT_EQ(MakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "fill", "-o", "fill.tvr"}).ExitCode, 0);
+    ASSERT_EQ(RunMakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "fill", "-o", "fill.tvr"}).ExitCode, 0);
     EXPECT_TRUE(ReadWholeFile("fill.tvr") == engine(0, 10, 4, {}));
-    ASSERT_EQ(MakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "fill", "--spacing", "4,2", "--origin",
+    ASSERT_EQ(RunMakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "fill", "--spacing", "4,2", "--origin",
                        "5,0", "-o", "spaced.tvr", "--save-config", "--config", "saved.cfg"})
                   .ExitCode,
               1)
         << "--config names a file that must be there";
     WriteWholeFile("saved.cfg", std::vector<uint8_t>(29, 0));
-    ASSERT_EQ(MakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "fill", "--spacing", "4,2", "--origin",
+    ASSERT_EQ(RunMakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "fill", "--spacing", "4,2", "--origin",
                        "5,0", "-o", "spaced.tvr", "--save-config", "--config", "saved.cfg"})
                   .ExitCode,
               0);
@@ -175,7 +160,7 @@ TEST(ConvertGridRule, FillAndOutsideAreTheEnginesConversion) {
     std::vector<uint8_t> saved = ReadWholeFile("saved.cfg");
     EXPECT_EQ(saved[21], 8);
     EXPECT_EQ(saved[23], 4);
-    ASSERT_EQ(MakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "2x1", "--origin", "300,180",
+    ASSERT_EQ(RunMakeTvr({"convert", "small.pcx", "--frame", "32x48", "--grid", "2x1", "--origin", "300,180",
                        "--allow-outside", "-o", "outside.tvr"})
                   .ExitCode,
               0);
@@ -196,7 +181,7 @@ TEST(ConvertColorRule, EveryPngGivesThePcxSheetsFile) {
     ScratchDirectory scratch;
     const formats::Sheet sheet = TestSheet(64, 48);
     WriteWholeFile("sheet.pcx", Bytes(formats::WritePcx16(sheet)));
-    ASSERT_EQ(MakeTvr(With({"convert", "sheet.pcx", "-o", "pcx.tvr"}, SheetGrid)).ExitCode, 0);
+    ASSERT_EQ(RunMakeTvr(With({"convert", "sheet.pcx", "-o", "pcx.tvr"}, SheetGrid)).ExitCode, 0);
     const std::vector<uint8_t> fromPcx = ReadWholeFile("pcx.tvr");
 
     // A sheet of the same numbers drawn with colours off by a few.
@@ -234,7 +219,7 @@ TEST(ConvertColorRule, EveryPngGivesThePcxSheetsFile) {
         SCOPED_TRACE(c.Name);
         WriteWholeFile("in.png", c.Png);
         std::remove("png.tvr");
-        CommandRun run = MakeTvr(With(With({"convert", "in.png", "-o", "png.tvr"}, SheetGrid), c.Options));
+        CommandRun run = RunMakeTvr(With(With({"convert", "in.png", "-o", "png.tvr"}, SheetGrid), c.Options));
         ASSERT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         if (c.Says.empty()) {
             EXPECT_EQ(run.Stderr, "");
@@ -261,8 +246,8 @@ TEST(ConvertColorRule, ImageMagicksEightBitPngGivesThePcxSheetsFile) {
     ASSERT_TRUE(png.Ok()) << png.Error;
     ASSERT_TRUE(png.Image.Indexed);
 
-    ASSERT_EQ(MakeTvr(With({"convert", "sheet.pcx", "-o", "pcx.tvr"}, SheetGrid)).ExitCode, 0);
-    CommandRun run = MakeTvr(With({"convert", "im.png", "-o", "im.tvr"}, SheetGrid));
+    ASSERT_EQ(RunMakeTvr(With({"convert", "sheet.pcx", "-o", "pcx.tvr"}, SheetGrid)).ExitCode, 0);
+    CommandRun run = RunMakeTvr(With({"convert", "im.png", "-o", "im.tvr"}, SheetGrid));
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(run.Stderr, "");
     EXPECT_TRUE(ReadWholeFile("im.tvr") == ReadWholeFile("pcx.tvr"));
@@ -274,7 +259,7 @@ TEST(CommandLineInput, UsageErrorsSayWhatWasMeant) {
     ScratchDirectory scratch;
     WriteWholeFile("sheet.pcx", Bytes(formats::WritePcx16(TestSheet(64, 48))));
     WriteWholeFile("sheet.png", RgbPng(TestSheet(64, 48)));
-    ASSERT_EQ(MakeTvr(With({"convert", "sheet.pcx"}, SheetGrid)).ExitCode, 0);
+    ASSERT_EQ(RunMakeTvr(With({"convert", "sheet.pcx"}, SheetGrid)).ExitCode, 0);
     struct Case {
         std::vector<std::string> Arguments;
         int ExitCode;
@@ -307,7 +292,7 @@ TEST(CommandLineInput, UsageErrorsSayWhatWasMeant) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Described(c.Arguments));
-        CommandRun run = MakeTvr(c.Arguments);
+        CommandRun run = RunMakeTvr(c.Arguments);
         EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Stderr;
         for (const std::string& text : c.Says) EXPECT_NE(run.Stderr.find(text), std::string::npos) << run.Stderr;
     }

@@ -84,6 +84,14 @@ TEST_F(PlayerTest, AFrameGoesOnTheScreenInTheFilmsColoursWithItsStatus) {
     EXPECT_EQ(focus.X1, Player.BoxLeft);
     EXPECT_EQ(focus.X2 - focus.X1 + 1, 20);
     EXPECT_EQ(focus.Y2 - focus.Y1 + 1, 6);
+    EXPECT_EQ(focus.Scale, 0) << "as large as the display allows";
+    // A scale asked for goes to the front end with the area.
+    Film.Scale = 3;
+    StartPlayer(Film);
+    ShowFrame(1);
+    focus = LastOutline();
+    EXPECT_TRUE(focus.Valid && focus.Fill);
+    EXPECT_EQ(focus.Scale, 3);
 }
 
 // At 10 frames a second a frame lasts 7 retraces: a second of play (and a

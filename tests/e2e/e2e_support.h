@@ -6,10 +6,40 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "pty_terminal.h"
 #include "support/waits.h"
+
+// A cell's colour as the terminal was told it.
+inline std::string ColorName(const VTermColor& color) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&color) || VTERM_COLOR_IS_DEFAULT_BG(&color)) return "default";
+    if (VTERM_COLOR_IS_INDEXED(&color)) return std::to_string(color.indexed.idx);
+    std::ostringstream rgb;
+    rgb << "#" << std::hex << (color.rgb.red << 16 | color.rgb.green << 8 | color.rgb.blue);
+    return rgb.str();
+}
+
+// What a cell shows: the colours of its upper and lower half, whichever
+// symbol and colours give them; any other symbol as it is.
+inline std::string Look(const VTermScreenCell& cell) {
+    std::string fg = ColorName(cell.fg), bg = ColorName(cell.bg);
+    if (cell.attrs.reverse) std::swap(fg, bg);
+    switch (cell.chars[0]) {
+        case 0:
+        case ' ':
+            return bg + "/" + bg;
+        case 0x2588:
+            return fg + "/" + fg;  // full block
+        case 0x2580:
+            return fg + "/" + bg;  // upper half
+        case 0x2584:
+            return bg + "/" + fg;  // lower half
+        default:
+            return "U+" + std::to_string(cell.chars[0]) + " " + fg + " on " + bg;
+    }
+}
 
 // What the shell had on the screen before the program started.
 inline constexpr const char* ShellLine = "user@host:~/sprites$ run it";

@@ -2,7 +2,9 @@
 // as they play, the keys pause, step and quit, the terminal comes back.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -38,7 +40,8 @@ long CpuTicks(pid_t pid) {
 struct ViewRun {
     ScratchDir Dir;
     PtyTerminal Terminal;
-    explicit ViewRun(const std::vector<std::string>& options) {
+    explicit ViewRun(const std::vector<std::string>& options, int rows = 25, int columns = 80)
+        : Terminal(rows, columns) {
         ShowShell(Terminal);
         std::vector<std::string> arguments = {MAKE_TVR_BINARY, "view", SAMPLE_GOLDEN};
         arguments.insert(arguments.end(), options.begin(), options.end());
@@ -68,6 +71,79 @@ TEST(View, PlaysEveryFrameInTurnAndQuitsOnQ) {
     EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status) << "\n" << run.Errors();
     EXPECT_TRUE(TerminalRestored(terminal));
     EXPECT_EQ(run.Errors(), "");
+}
+
+// The colour of a half cell (row counts half rows) as the terminal shows it.
+std::string HalfCell(const PtyTerminal& terminal, int halfRow, int column) {
+    std::string look = Look(terminal.Cell(halfRow / 2, column));
+    size_t slash = look.find('/');
+    if (slash == std::string::npos) return look;
+    return halfRow % 2 == 0 ? look.substr(0, slash) : look.substr(slash + 1);
+}
+
+// The half cells that differ from the black around the frame (the sample's
+// frames are sky and grass to their edges), in columns and half rows.
+struct Box {
+    int Left = -1, Top = -1, Width = 0, Height = 0;
+};
+Box PictureBox(const PtyTerminal& terminal) {
+    std::string black = HalfCell(terminal, 0, 0);
+    int left = terminal.Columns(), top = 2 * terminal.Rows(), right = -1, bottom = -1;
+    for (int half = 0; half < 2 * (terminal.Rows() - 1); ++half)
+        for (int column = 0; column < terminal.Columns(); ++column) {
+            if (HalfCell(terminal, half, column) == black) continue;
+            left = std::min(left, column), right = std::max(right, column);
+            top = std::min(top, half), bottom = std::max(bottom, half);
+        }
+    if (right < 0) return Box{};
+    return Box{left, top, right - left + 1, bottom - top + 1};
+}
+
+TEST(View, ShowsTheFrameAtTheLargestWholeZoomThatFitsWithItsInfo) {
+    struct Case {
+        int Rows, Columns;
+        std::vector<std::string> Options;
+        int Zoom;
+    };
+    // A 32x48 frame; a pixel is zoom columns wide and zoom half rows tall,
+    // above the status line.
+    const Case cases[] = {
+        {25, 80, {}, 1},
+        {50, 160, {}, 2},
+        {100, 320, {}, 4},
+        {100, 320, {"--scale", "3"}, 3},
+        {25, 80, {"--scale", "5"}, 1},  // more than fits: as large as fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Columns) + "x" + std::to_string(c.Rows) + " zoom " + std::to_string(c.Zoom));
+        std::vector<std::string> options = {"--fps", "20"};
+        options.insert(options.end(), c.Options.begin(), c.Options.end());
+        ViewRun run(options, c.Rows, c.Columns);
+        PtyTerminal& terminal = run.Terminal;
+        const std::string zoom = "| zoom " + std::to_string(c.Zoom) + "x";
+        Box box;
+        bool shown = terminal.WaitFor([&] {
+            std::string status = terminal.Row(terminal.Rows() - 1);
+            if (status.find(zoom) == std::string::npos || status.find("32x48, at 176,116") == std::string::npos)
+                return false;
+            box = PictureBox(terminal);
+            return box.Width == 32 * c.Zoom && box.Height == 48 * c.Zoom;
+        });
+        EXPECT_TRUE(shown) << "status: " << terminal.Row(terminal.Rows() - 1) << "\nthe picture: " << box.Width
+                           << "x" << box.Height << " columns by half rows at " << box.Left << "," << box.Top << "\n"
+                           << run.Errors();
+        // Centred above the status line, give or take a pixel.
+        EXPECT_LE(std::abs(box.Left - (c.Columns - box.Width - box.Left)), c.Zoom);
+        EXPECT_LE(std::abs(box.Top - (2 * (c.Rows - 1) - box.Height - box.Top)), c.Zoom);
+        // The grass, the frame's last 4 pixel rows, is its last 4 x zoom half rows.
+        int bottom = box.Top + box.Height - 1, right = box.Left + box.Width - 1;
+        std::string grass = HalfCell(terminal, bottom, box.Left);
+        EXPECT_EQ(HalfCell(terminal, bottom - 4 * c.Zoom + 1, right), grass);
+        EXPECT_NE(HalfCell(terminal, bottom - 4 * c.Zoom, box.Left), grass);
+        terminal.Text("q");
+        std::optional<int> status = terminal.WaitExit();
+        EXPECT_TRUE(ExitedWith(status, 0)) << DescribeStatus(status);
+    }
 }
 
 TEST(View, PausedItStandsStillAndStepsWithTheArrows) {
@@ -141,6 +217,8 @@ TEST(View, RefusesWhatItCannotPlayWithoutTouchingTheTerminal) {
         {{"view", dir.Path + "/bad.tvr"}, 1, "offset"},
         {{"view", dir.Path + "/missing.tvr"}, 1, "missing.tvr"},
         {{"view", SAMPLE_GOLDEN, "--fps", "0"}, 2, "--fps"},
+        {{"view", SAMPLE_GOLDEN, "--scale", "0"}, 2, "--scale"},
+        {{"view", SAMPLE_GOLDEN, "--scale", "65"}, 2, "--scale"},
         {{"view", SAMPLE_GOLDEN, "--palette", dir.Path + "/bad.tvr"}, 1, "bad.tvr"},
     };
     for (const Case& c : cases) {

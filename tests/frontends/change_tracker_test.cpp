@@ -91,6 +91,16 @@ TEST_F(ChangeTrackerTest, GraphicsAndStatusChangesAreFoundOnce) {
     EXPECT_TRUE(TakeGraphicsChange(Tracker));
     EXPECT_FALSE(TakeGraphicsChange(Tracker));
 
+    // The same rectangle named to fill the display, then at another scale:
+    // each shows differently, with no store to the planes.
+    uint32_t stores = Vga.ChangeCount;
+    SetGraphicsFocus(10, 10, 40, 30);
+    EXPECT_TRUE(TakeGraphicsChange(Tracker));
+    SetGraphicsFocus(10, 10, 40, 30, 3);
+    EXPECT_TRUE(TakeGraphicsChange(Tracker));
+    EXPECT_FALSE(TakeGraphicsChange(Tracker));
+    EXPECT_EQ(Vga.ChangeCount, stores);
+
     EXPECT_TRUE(TakeStatusChange(Tracker));
     EXPECT_FALSE(TakeStatusChange(Tracker));
     SetStatusText("frame 1 of 8");

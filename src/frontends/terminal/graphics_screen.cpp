@@ -8,6 +8,7 @@
 #include <string>
 
 #include "eight_colors.h"
+#include "frontends/zoom.h"
 #include "pc/machine/vga.h"
 #include "pc/machine/status_text.h"
 #include "screen_internal.h"
@@ -57,6 +58,14 @@ void FillPixels(const GraphicsView& view, int width, int height, int scaleX, int
 }
 
 void DrawStatusLine(const GraphicsView& view, const GraphicsFocus& focus) {
+    if (focus.Valid && focus.Fill) {
+        // An area shown for itself: what it is and how large.
+        std::string text(1, ' ');
+        text += ZoomInfo(StatusText(), view.Zoom);
+        text.resize(static_cast<size_t>(COLS), ' ');
+        PutText(LINES - 1, 0, text, A_REVERSE);
+        return;
+    }
     // What the program says it is doing comes first; the view's geometry
     // follows where there is room.
     std::string status = StatusText().empty() ? "" : " " + StatusText() + "  |";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontends/zoom.h"
+
 namespace {
 
 // How far a Fill focus may be enlarged: past any terminal's reach.
@@ -61,10 +63,28 @@ GraphicsView ChooseGraphicsView(int deviceWidth, int deviceHeight, const Graphic
 
     int width = x2 - x1 + 1;
     int height = y2 - y1 + 1;
-    // Room around the frame so its outline reads as an outline; an area
-    // shown for itself needs only a pixel.
-    int marginX = focus.Fill ? 1 : 4 + width / 4;
-    int marginY = focus.Fill ? 1 : 4 + height / 4;
+    if (focus.Fill) {
+        // An area shown for itself: centred, at the scale every front end
+        // gives it; shrunk to fit when even one unit a pixel is too much.
+        int scale = ZoomScale(width, height, deviceWidth, deviceHeight, focus.Scale, static_cast<int>(FillZoomLimit));
+        double zoom = scale >= 1 ? scale
+                                 : std::min(static_cast<double>(deviceWidth) / width,
+                                            static_cast<double>(deviceHeight) / height);
+        if (zoom <= whole) return wholeView;
+        GraphicsView view = Sized(zoom, deviceWidth, deviceHeight, (x1 + x2 + 1) / 2, (y1 + y2 + 1) / 2);
+        if (scale >= 1) {
+            // Pixels enough to cover the whole area, the last ones in part,
+            // so that nothing of it is left as the terminal's own.
+            view.Width = std::min((deviceWidth + scale - 1) / scale, ScreenWidth);
+            view.Height = std::min((deviceHeight + scale - 1) / scale, ScreenHeight);
+            view.Left = std::clamp((x1 + x2 + 1) / 2 - view.Width / 2, 0, ScreenWidth - view.Width);
+            view.Top = std::clamp((y1 + y2 + 1) / 2 - view.Height / 2, 0, ScreenHeight - view.Height);
+        }
+        return view;
+    }
+    // Room around the frame so its outline reads as an outline.
+    int marginX = 4 + width / 4;
+    int marginY = 4 + height / 4;
     double fit = std::min(static_cast<double>(deviceWidth) / (width + 2 * marginX),
                           static_cast<double>(deviceHeight) / (height + 2 * marginY));
     double zoom = std::max(std::min(fit, maxZoom), whole);

@@ -11,7 +11,8 @@ struct GraphicsView {
 // equal width and height: pixels, or half character cells). The whole screen
 // when it fits at maxZoom or the focus is not valid; otherwise the focus
 // rectangle with a margin, as large as the area allows up to maxZoom, never
-// smaller than the whole screen would be. A zoom of 1 or more is a whole
+// smaller than the whole screen would be. A Fill focus is centred with no
+// margin, at the scale of frontends/zoom.h. A zoom of 1 or more is a whole
 // number, so every pixel shows at the same size.
 // shown, the view on the terminal now, stays while it is what the area
 // would show at that zoom and still holds the focus with room around it:

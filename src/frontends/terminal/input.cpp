@@ -143,7 +143,11 @@ void TerminalWait(int64_t deadline) {
     if (!Terminal.Active) return;
     int64_t now = RealNow();
     bool ahead = Terminal.JumpedTo > now;
-    if (deadline != NoDeadline) {
+    // A new picture on the graphics screen (a frame of view's animation) is
+    // shown at the retrace it was drawn for, not one in five: frames stop
+    // passing without a sleep until it is out.
+    bool frameOwed = Terminal.PresentOwed && GraphicsFrameOwed();
+    if (deadline != NoDeadline && !frameOwed) {
         if (ahead && deadline <= Terminal.JumpedTo) return;  // a look between frames that pass: the sleep looks
         if (deadline > now && MayPassWithoutSleep(deadline, now)) {
             Terminal.JumpedTo = deadline;
@@ -151,6 +155,13 @@ void TerminalWait(int64_t deadline) {
         }
     }
     if (Terminal.PresentOwed) {
+        // Drawn ahead of the real clock: shown when its time comes, or at
+        // once should a key come first.
+        if (frameOwed && ahead && Sleep(Terminal.JumpedTo) && TakeAndDeliver()) {
+            Terminal.PresentOwed = false;
+            PresentNow();
+            return;
+        }
         Terminal.PresentOwed = false;
         PresentNow();
     }

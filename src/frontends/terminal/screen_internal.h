@@ -53,6 +53,7 @@ struct SymbolViewState {
     GraphicsView CellsView{};
     int Columns = 0, Rows = 0;
     std::vector<SymbolCell> Cells;
+    std::vector<int> ViewColors;  // scratch: the view's pixels in terminal colours
     // The terminal colour of each graphics colour, for the palette it was
     // made for.
     bool TableValid = false;

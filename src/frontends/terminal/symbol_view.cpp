@@ -1,9 +1,10 @@
 // The graphics screen in block symbols, zoomed so that the frame being
-// grabbed and its outline are always visible. Where a cell shows one
-// screen pixel across (a pixel two cells wide, or one cell wide and two
-// half cells tall), the cells are drawn straight from the screen through a
-// table of the 16 colours; only where a cell must sum up several pixels is
-// chafa asked, which then picks the symbol that shows them best.
+// grabbed and its outline are always visible, or view's frame as large as
+// it fits. Where a pixel covers whole cells or half cells (any whole zoom:
+// z columns across and z half cells down), the cells are drawn straight
+// from the screen through a table of the 16 colours; only where a cell must
+// sum up several pixels is chafa asked, which then picks the symbol that
+// shows them best.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,18 +68,17 @@ void MakeColorTable(const Palette& palette, ChafaCanvasMode mode) {
 }
 
 bool DrawnDirectly(const GraphicsView& view, ChafaCanvasMode mode) {
-    return !Screen.SymbolsByLibraryOnly && Screen.Unicode && mode != CHAFA_CANVAS_MODE_FGBG &&
-           (view.Zoom == 1 || view.Zoom == 2);
+    return !Screen.SymbolsByLibraryOnly && Screen.Unicode && mode != CHAFA_CANVAS_MODE_FGBG && view.Zoom >= 1;
 }
 
 void PutSymbol(int row, int column, const SymbolCell& cell) {
     Put(row, column, cell.Character, A_NORMAL, GraphicsPair(cell.Foreground, cell.Background));
 }
 
-// At zoom 2 a screen pixel is two cells wide and one tall; at zoom 1 a
-// cell is one pixel wide and two tall, an upper half block in the upper
-// pixel's colour on the lower one's. Only the cells that differ from what
-// is on the terminal are drawn, unless the view is new.
+// At zoom z a screen pixel is z cells wide and z half cells tall: a cell
+// is an upper half block in its upper half's colour on its lower half's
+// (a space where both are one colour). Only the cells that differ from
+// what is on the terminal are drawn, unless the view is new.
 void DrawDirect(const GraphicsView& view, int columns, int rows, ChafaCanvasMode mode) {
     MakeColorTable(CurrentPalette(), mode);
     SymbolViewState& symbols = Screen.Symbols;
@@ -87,17 +87,24 @@ void DrawDirect(const GraphicsView& view, int columns, int rows, ChafaCanvasMode
         werase(stdscr);
         symbols.Cells.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), SymbolCell{0, -1, -1});
     }
-    const int* table = symbols.Table;
-    bool wide = view.Zoom == 2;
+    const int zoom = static_cast<int>(view.Zoom);
+    // The view's pixels in terminal colours, each looked up once however
+    // many cells it covers (one row more: a last half cell may lie below).
+    const int width = view.Width, height = view.Height + 1;
+    std::vector<int>& colors = symbols.ViewColors;
+    colors.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            colors[static_cast<size_t>(y) * width + x] = symbols.Table[ScreenPixel(view.Left + x, view.Top + y)];
     SymbolCell* shown = symbols.Cells.data();
     for (int y = 0; y < rows; ++y) {
-        int top = wide ? view.Top + y : view.Top + 2 * y;
+        const int* upper = colors.data() + static_cast<size_t>(std::min(2 * y / zoom, height - 1)) * width;
+        const int* lower = colors.data() + static_cast<size_t>(std::min((2 * y + 1) / zoom, height - 1)) * width;
         for (int x = 0; x < columns; ++x, ++shown) {
-            int screenX = view.Left + (wide ? x / 2 : x);
-            int upper = table[ScreenPixel(screenX, top)];
-            int lower = wide ? upper : table[ScreenPixel(screenX, top + 1)];
-            SymbolCell cell =
-                upper == lower ? SymbolCell{L' ', upper, upper} : SymbolCell{UpperHalfBlock, upper, lower};
+            int pixel = std::min(x / zoom, width - 1);
+            int upperColor = upper[pixel], lowerColor = lower[pixel];
+            SymbolCell cell = upperColor == lowerColor ? SymbolCell{L' ', upperColor, upperColor}
+                                                       : SymbolCell{UpperHalfBlock, upperColor, lowerColor};
             if (cell == *shown) continue;
             *shown = cell;
             PutSymbol(y, x, cell);

@@ -26,6 +26,9 @@ void StartScreen(bool unicode);
 // Draws what changed: the text page, the graphics screen, or the notice
 // that the terminal is too small.
 void PresentScreen();
+// Whether the graphics planes shown differ from the machine's: a frame of
+// an animation (view's), to be shown at its own time.
+bool GraphicsFrameOwed();
 // The next present draws everything again (after a resize).
 void InvalidateScreen();
 bool ScreenLargeEnough();

@@ -169,6 +169,11 @@ bool ScreenLargeEnough() { return COLS >= TextColumns && LINES >= TextRows; }
 
 void InvalidateScreen() { Screen.Shown = Showing::Nothing; }
 
+bool GraphicsFrameOwed() {
+    return Screen.Shown == Showing::Graphics && Screen.Changes.GraphicsValid &&
+           Screen.Changes.GraphicsChange != Vga.ChangeCount;
+}
+
 void PresentScreen() {
     if (!ScreenLargeEnough()) {
         PresentNotice();

@@ -16,21 +16,37 @@ void AddCell(Area& area, int index) {
     area.Add(index % TextColumns * GlyphWidth, index / TextColumns * GlyphHeight, GlyphWidth, GlyphHeight);
 }
 
+// The area named to fill the window, or none.
+GraphicsFocus FillFocus() {
+    GraphicsFocus focus = LastOutline();
+    return focus.Valid && focus.Fill ? focus : GraphicsFocus{false, 0, 0, 0, 0, false, 0};
+}
+
 Area TakeGraphics(bool all) {
     Area changed;
-    if (!TakeGraphicsChange(State.Changes)) return changed;
-    DrawGraphicsScreen(State.Next.data());
-    // Only the rows and columns that differ go to the window.
-    for (int y = 0; y < GraphicsScreenHeight; ++y) {
-        const uint32_t* now = State.Next.data() + y * GraphicsScreenWidth;
-        const uint32_t* before = State.Pixels.data() + y * GraphicsScreenWidth;
-        if (!all && std::memcmp(now, before, GraphicsScreenWidth * 4) == 0) continue;
-        int left = 0, right = GraphicsScreenWidth - 1;
+    GraphicsFocus fill = FillFocus();
+    if (!(fill == State.Fill)) {
+        // Another area to fill the window (or none now): laid out afresh.
+        State.Fill = fill;
+        State.Redraw = true;
+        all = true;
+    }
+    if (!TakeGraphicsChange(State.Changes) && !all) return changed;
+    // Only the part of the screen the window shows is drawn, and of that
+    // only the rows and columns that differ go to the window.
+    Area source = PlaceScreen(GraphicsScreenWidth, GraphicsScreenHeight, GraphicsScreenHeight, fill).Source;
+    DrawGraphicsArea(source.Left, source.Top, source.Width, source.Height, State.Next.data());
+    for (int y = source.Top; y < source.Top + source.Height; ++y) {
+        uint32_t* now = State.Next.data() + y * GraphicsScreenWidth + source.Left;
+        uint32_t* before = State.Pixels.data() + y * GraphicsScreenWidth + source.Left;
+        const size_t bytes = static_cast<size_t>(source.Width) * 4;
+        if (!all && std::memcmp(now, before, bytes) == 0) continue;
+        int left = 0, right = source.Width - 1;
         while (!all && now[left] == before[left]) ++left;
         while (!all && now[right] == before[right]) --right;
-        changed.Add(left, y, right - left + 1, 1);
+        changed.Add(source.Left + left, y, right - left + 1, 1);
+        std::memcpy(before, now, bytes);
     }
-    std::swap(State.Pixels, State.Next);
     return changed;
 }
 
@@ -46,15 +62,18 @@ Area TakeText() {
 Area TakeMachineState() {
     bool all = TakeModeChange(State.Changes);
     if (all) State.Redraw = true;
-    return State.Changes.ModeGraphics ? TakeGraphics(all) : TakeText();
+    if (State.Changes.ModeGraphics) return TakeGraphics(all);
+    State.Fill = GraphicsFocus{false, 0, 0, 0, 0, false, 0};
+    return TakeText();
 }
 
-// The window has no line beside the PC's screen: the status text (which
-// frame is being taken, which keys do what) is its title.
-void ShowStatusInTitle() {
-    if (!TakeStatusChange(State.Changes)) return;
+// The status text (which frame is being taken or shown, which keys do
+// what) is the window's title; below a zoomed area it is drawn as well.
+bool ShowStatusInTitle() {
+    if (!TakeStatusChange(State.Changes)) return false;
     std::string title = StatusText().empty() ? std::string("make_tvr") : "make_tvr: " + StatusText();
     SDL_SetWindowTitle(State.Window, title.c_str());
+    return true;
 }
 
 bool Blinking() {

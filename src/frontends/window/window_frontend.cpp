@@ -157,9 +157,9 @@ WindowPixels ReadWindowPixels() {
     if (surface == nullptr) return result;
     result.Width = surface->w;
     result.Height = surface->h;
-    result.Left = State.Placed.x;
-    result.Top = State.Placed.y;
-    result.Scale = State.Scale;
+    result.Left = State.Placed.Placed.Left;
+    result.Top = State.Placed.Placed.Top;
+    result.Scale = State.Placed.Scale;
     result.CursorDrawn = State.Text.Cursor.Shown;
     result.TextBlinkOn = State.Text.BlinkOn;
     result.Pixels.resize(static_cast<size_t>(surface->w) * surface->h);

@@ -11,12 +11,7 @@
 #include "frontends/key_queue.h"
 #include "frontends/psf_font.h"
 #include "frontends/screen_pixels.h"
-
-// A rectangle of the PC's screen, in its pixels; empty when Width is 0.
-struct Area {
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-    void Add(int left, int top, int width, int height);
-};
+#include "frontends/screen_placement.h"
 
 struct WindowState {
     bool Active = false;
@@ -31,8 +26,10 @@ struct WindowState {
     // The PC's screen as last drawn, and a scratch frame for the graphics.
     std::vector<uint32_t> Pixels = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
     std::vector<uint32_t> Next = std::vector<uint32_t>(GraphicsScreenWidth * GraphicsScreenHeight);
-    SDL_Rect Placed{};  // where the screen lies in the window
-    int Scale = 0;      // its whole-number scale, 0 when shrunk to fit
+    GraphicsFocus Fill{};      // the area named to fill the window, as laid out (graphics only)
+    ScreenPlacement Placed{};  // where the screen (or that area) lies in the window
+    std::vector<uint32_t> StripPixels;  // the strip's line of text below a zoomed area, as drawn
+    std::string StripText;
     int Presents = 0;
 };
 extern WindowState State;
@@ -41,22 +38,18 @@ int64_t WindowNow();
 // The height of the screen the machine shows: 400 in text, 480 in graphics.
 int ScreenHeightShown();
 
-// window_placement.cpp. Where the screen goes in a window of width x
-// height: the largest whole scale that fits, centred; a window smaller than
-// the screen gets it shrunk with its aspect kept (scale 0).
-SDL_Rect Placement(int width, int height, int screenHeight, int& scale);
-
 // window_changes.cpp. Brings the drawn screen (State.Pixels) up to the
 // machine; gives the area that changed. A new mode asks for a redraw.
 Area TakeMachineState();
-// The status text as the window's title, when it changed.
-void ShowStatusInTitle();
+// The status text as the window's title, when it changed; gives whether it did.
+bool ShowStatusInTitle();
 // Something on the screen blinks: the wait wakes at the blink edges.
 bool Blinking();
 
-// window_blit.cpp. Sends the area that changed to the window, or
-// everything when State.Redraw asks for it.
-void Show(const Area& area);
+// window_blit.cpp. Sends the area that changed to the window (and the
+// strip below a zoomed area, when its text changed), or everything when
+// State.Redraw asks for it.
+void Show(const Area& area, bool statusChanged);
 
 // window_events.cpp. Handles one SDL event: a key into the queue, a close,
 // a resize. Takes what SDL has while the queue has room, then hands keys to

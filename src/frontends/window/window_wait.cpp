@@ -9,9 +9,10 @@
 
 void WindowPresent() {
     if (!State.Active) return;
-    ShowStatusInTitle();
+    bool statusChanged = ShowStatusInTitle();
     Area changed = TakeMachineState();
-    if (changed.Width > 0 || State.Redraw) Show(changed);
+    if (changed.Width > 0 || State.Redraw || (statusChanged && State.Placed.Strip.Width > 0))
+        Show(changed, statusChanged);
 }
 
 void WindowWait(int64_t deadline) {

@@ -21,7 +21,7 @@ struct GraphicsState {
     uint8_t Color;
     GraphicsFocus Outline;
 };
-GraphicsState Graphics{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0, false}};
+GraphicsState Graphics{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0, false, 0}};
 
 [[noreturn]] void NotInitialized() {
     SayLastWords("BGI Error: Graphics not initialized (use InitGraph)");
@@ -136,7 +136,7 @@ void InitGraph(int16_t& driver, int16_t& mode, const std::string& /*path*/) {
     Graphics.Active = true;
     Graphics.Result = GraphicsOk;
     Graphics.Color = 15;
-    Graphics.Outline = GraphicsFocus{false, 0, 0, 0, 0, false};
+    Graphics.Outline = GraphicsFocus{false, 0, 0, 0, 0, false, 0};
 }
 
 void SetPalette(int index, int color) {
@@ -232,7 +232,7 @@ void Rectangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     VerticalLine(x2, y1, y2);
     HorizontalLine(x2, x1, y2);
     VerticalLine(x1, y2, y1);
-    Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2, false};
+    Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2, false, 0};
     ++Vga.ChangeCount;
 }
 
@@ -282,6 +282,8 @@ int GraphResult() { return Graphics.Result; }
 bool GraphicsActive() { return Graphics.Active; }
 GraphicsFocus LastOutline() { return Graphics.Outline; }
 
-void SetGraphicsFocus(int x1, int y1, int x2, int y2) { Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2, true}; }
+void SetGraphicsFocus(int x1, int y1, int x2, int y2, int scale) {
+    Graphics.Outline = GraphicsFocus{true, x1, y1, x2, y2, true, scale > 0 ? scale : 0};
+}
 
-void ResetGraphics() { Graphics = GraphicsState{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0, false}}; }
+void ResetGraphics() { Graphics = GraphicsState{false, TextMode, GraphicsOk, 15, {false, 0, 0, 0, 0, false, 0}}; }

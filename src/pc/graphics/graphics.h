@@ -43,15 +43,18 @@ bool GraphicsActive();
 // The area a front end should keep in view: the last rectangle drawn, or an
 // area the program names. Fill asks for the area as large as the display
 // allows (a picture to look at) rather than just large enough to follow an
-// outline over the screen.
+// outline over the screen: enlarged by the largest whole number that fits,
+// or by Scale when the program asks for one and it fits.
 struct GraphicsFocus {
     bool Valid;
     int X1, Y1, X2, Y2;
     bool Fill = false;
+    int Scale = 0;  // with Fill: the whole-number scale asked for, 0 for the largest
+    bool operator==(const GraphicsFocus&) const = default;
 };
 GraphicsFocus LastOutline();
-// Names the area to show as large as the display allows, until the next
-// outline or InitGraph.
-void SetGraphicsFocus(int x1, int y1, int x2, int y2);
+// Names the area to show as large as the display allows (scale: as
+// GraphicsFocus says), until the next outline or InitGraph.
+void SetGraphicsFocus(int x1, int y1, int x2, int y2, int scale = 0);
 
 void ResetGraphics();

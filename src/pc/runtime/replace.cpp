@@ -56,7 +56,7 @@ constexpr size_t TemporaryLetters = 6;
 // target; six letters follow. Where that would pass the longest name a
 // directory holds, the fixed ".make_tvr-" instead.
 std::string TemporaryStart(const std::string& target) {
-    // Appended, not "." + ...: GCC 12 at -O3 warns falsely (-Wrestrict) of that.
+    // Appended rather than "." + ...: GCC 12 at -O3 warns falsely (restrict) on that.
     std::string own(1, '.');
     own += LastComponentOf(target);
     own += TemporaryMark;

@@ -21,6 +21,7 @@
 #include "frontends/psf_font.h"
 #include "frontends/screen_pixels.h"
 #include "frontends/window/window_frontend.h"
+#include "pc/graphics/graphics.h"
 #include "pc/machine/bios.h"
 #include "pc/machine/text_memory.h"
 #include "pc/machine/vga.h"
@@ -466,4 +467,119 @@ TEST_F(WindowFrontEnd, BlinkingCharactersShowHalfTheTime) {
         nanosleep(&pause, nullptr);
     }
     EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+// An area named to fill the display (view's frame): at the largest whole
+// scale that fits above the strip of text (or the one asked for), centred,
+// pixel for pixel the machine's; the strip says what the status text says
+// and the zoom, in the font, dark on light grey.
+void StartGraphics() {
+    int16_t driver = 0, mode = 0;
+    InitGraph(driver, mode, "");
+    ASSERT_EQ(GraphResult(), 0);
+}
+
+struct WindowZoom : testing::Test {
+    void TearDown() override {
+        CloseWindow();
+        ScriptedPowerOn();
+    }
+};
+
+// Whether the strip's cells (each GlyphWidth x GlyphHeight pixels times
+// scale, from the strip's top left) hold text in the font.
+testing::AssertionResult StripReads(const WindowPixels& shown, int top, int scale, const std::string& text) {
+    const uint32_t dark = PcColors[0], light = PcColors[7];
+    for (int column = 0; column < static_cast<int>(text.size()); ++column) {
+        const uint8_t* glyph = Font().Glyphs[static_cast<uint8_t>(text[column])];
+        for (int y = 0; y < 16 * scale; ++y)
+            for (int x = 0; x < 8 * scale; ++x) {
+                bool on = glyph[y / scale] & (0x80 >> (x / scale));
+                size_t at = static_cast<size_t>(top + y) * shown.Width + column * 8 * scale + x;
+                if ((shown.Pixels[at] & 0xFFFFFF) != (on ? dark : light))
+                    return testing::AssertionFailure() << "the strip's cell " << column << " is not '" << text[column]
+                                                       << "' (pixel " << x << "," << y << ")";
+            }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Every window pixel of the placed area is the machine's pixel of the
+// area; above the strip, the rest is black.
+testing::AssertionResult ShowsTheArea(const WindowPixels& shown, int left, int top, int width, int height,
+                                      int stripTop) {
+    if (shown.Scale < 1) return testing::AssertionFailure() << "shrunk";
+    for (int y = 0; y < stripTop; ++y)
+        for (int x = 0; x < shown.Width; ++x) {
+            int px = (x - shown.Left) / shown.Scale, py = (y - shown.Top) / shown.Scale;
+            bool inside = x >= shown.Left && y >= shown.Top && px < width && py < height;
+            uint32_t expected = inside ? MachinePixel(left + px, top + py, shown) : 0;
+            uint32_t actual = shown.Pixels[static_cast<size_t>(y) * shown.Width + x] & 0xFFFFFF;
+            if (actual != expected)
+                return testing::AssertionFailure() << "window pixel " << x << "," << y << ": " << std::hex << actual
+                                                   << ", expected " << expected;
+        }
+    return testing::AssertionSuccess();
+}
+
+TEST_F(WindowZoom, TheAreaFillsTheWindowAboveAStripThatSaysWhatItIs) {
+    struct Case {
+        const char* Name;
+        int WindowScale, Requested;
+        int Left, Top, Width, Height;
+        int Scale;
+    };
+    const Case cases[] = {
+        // 1280x960 less a strip of 32: 928 / 48 = 19.
+        {"the largest", 2, 0, 304, 216, 32, 48, 19},
+        {"asked for", 2, 4, 304, 216, 32, 48, 4},
+        {"asked for more than fits", 2, 25, 304, 216, 32, 48, 19},
+        {"a wide area in 640x480", 1, 0, 0, 100, 320, 40, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScriptedPowerOn();
+        StartGraphics();
+        for (int x = 0; x < 640; ++x) ScreenPixelsForTest(x);
+        SetGraphicsFocus(c.Left, c.Top, c.Left + c.Width - 1, c.Top + c.Height - 1, c.Requested);
+        SetStatusText("frame 3 of 8, 32x48, at 176,116 - space pauses, q quits");
+        ASSERT_EQ(AttachWindow(WindowOptions{c.WindowScale}), "");
+        WindowPixels shown = ReadWindowPixels();
+        ASSERT_EQ(shown.Width, 640 * c.WindowScale);
+        const int stripTop = shown.Height - 16 * c.WindowScale;
+        EXPECT_EQ(shown.Scale, c.Scale);
+        EXPECT_EQ(shown.Left, (shown.Width - c.Width * c.Scale) / 2);
+        EXPECT_EQ(shown.Top, (stripTop - c.Height * c.Scale) / 2);
+        EXPECT_TRUE(ShowsTheArea(shown, c.Left, c.Top, c.Width, c.Height, stripTop));
+        EXPECT_TRUE(StripReads(shown, stripTop, c.WindowScale,
+                               " frame 3 of 8, 32x48, at 176,116 - space pauses, q quits  | zoom " +
+                                   std::to_string(c.Scale) + "x"));
+        CloseWindow();
+    }
+}
+
+TEST_F(WindowZoom, ANewFrameAndItsStatusAreShownAsTheyChange) {
+    ScriptedPowerOn();
+    StartGraphics();
+    SetGraphicsFocus(304, 216, 335, 263);
+    SetStatusText("frame 1 of 8");
+    ASSERT_EQ(AttachWindow(WindowOptions{2}), "");
+    ASSERT_TRUE(StripReads(ReadWindowPixels(), 960 - 32, 2, " frame 1 of 8  | zoom 19x"));
+    // The next frame: new pixels in the area, another frame number.
+    for (int x = 304; x < 336; ++x) ScreenPixelsForTest(x);
+    SetStatusText("frame 2 of 8");
+    ActiveFrontEnd().Present();
+    WindowPixels shown = ReadWindowPixels();
+    EXPECT_TRUE(ShowsTheArea(shown, 304, 216, 32, 48, 960 - 32));
+    EXPECT_TRUE(StripReads(shown, 960 - 32, 2, " frame 2 of 8  | zoom 19x"));
+    // As the X server holds it.
+    unsigned long window = FindWindowNamed("make_tvr");
+    ASSERT_NE(window, 0u);
+    WindowPixels grabbed = shown;
+    grabbed.Pixels = GrabWindow(window, grabbed.Width, grabbed.Height);
+    EXPECT_TRUE(ShowsTheArea(grabbed, 304, 216, 32, 48, 960 - 32)) << "on the X server";
+    EXPECT_TRUE(StripReads(grabbed, 960 - 32, 2, " frame 2 of 8  | zoom 19x")) << "on the X server";
+    // The area no longer named: the whole screen again.
+    Rectangle(0, 0, 10, 10);
+    EXPECT_TRUE(ShowsTheMachine(ReadWindowPixels(), 2));
 }

@@ -1,5 +1,6 @@
 // make_tvr --window view: the player on the window front end, with no code
-// of its own there: the frame shows in the window, q ends it.
+// of its own there: the frame shows in the window as large as it fits, q
+// ends it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -70,6 +71,25 @@ TEST(WindowView, ShowsTheFramesAndEndsOnQ) {
         return std::count(pixels.begin(), pixels.end(), 0x0000AAu) > 0;
     });
     EXPECT_TRUE(blue) << "no frame in the window";
+    // The 32x48 frame at the largest whole scale above the strip (a
+    // 1280x960 window less 32 rows: 19), centred; the strip light grey
+    // behind its words.
+    int width = 0, height = 0, left = 0, top = 0, right = -1, bottom = -1;
+    bool zoomed = WaitUntil([&] {
+        std::vector<uint32_t> pixels = GrabWindow(window, width, height);
+        left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height - 32; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF) != 0)
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                    bottom = std::max(bottom, y);
+        long grey = std::count(pixels.end() - 32 * width, pixels.end(), 0xAAAAAAu);
+        return right - left + 1 == 32 * 19 && bottom - top + 1 == 48 * 19 && grey > 16 * width;
+    });
+    EXPECT_TRUE(zoomed) << "the window is " << width << "x" << height << "; the frame " << right - left + 1 << "x"
+                        << bottom - top + 1 << " at " << left << "," << top;
+    EXPECT_EQ(left, (1280 - 32 * 19) / 2);
+    EXPECT_EQ(top, (960 - 32 - 48 * 19) / 2);
     std::string id = std::to_string(window);
     ASSERT_EQ(std::system(("timeout 10 xdotool windowfocus --sync " + id + " key q > /dev/null 2>&1").c_str()), 0);
     std::optional<int> status = view.WaitExit(10000);
