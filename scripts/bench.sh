@@ -6,12 +6,13 @@
 # pseudo-terminal for its waits and key-to-screen times, with block symbols
 # and with sixel images at 80x25, 160x50 and 320x100, and view's pace there
 # at --fps 10 and 70, and the same in its window on a virtual X server
-# (PROBE=0 skips that part), then make_tvr convert against
-# ImageMagick and Pillow as whole processes (PEERS=0 skips it; a peer that
-# is not installed is named).
+# (PROBE=0 skips that part), then make_tvr convert against ImageMagick,
+# GraphicsMagick, Pillow and netpbm as whole processes
+# (scripts/bench_peers.sh; PEERS=0 skips it; a peer that is not installed
+# is named). Installs what it needs first (scripts/install-deps.sh bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh test
+./scripts/install-deps.sh bench
 dir=build-bench
 mkdir -p "$dir"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DMAKE_TVR_BENCH=ON -DMAKE_TVR_TESTS=OFF -DMAKE_TVR_WERROR=ON \

@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh test   that, and the test tools: GoogleTest, Google Benchmark,
 #                                  libvterm, clang with its fuzzing runtime, Xvfb and xdotool,
 #                                  Pillow, lintian, zsh and fish
+#   scripts/install-deps.sh bench  that, and the peers and tools of the benchmarks: ImageMagick,
+#                                  GraphicsMagick, netpbm, hyperfine, valgrind (callgrind), perf
 #   scripts/install-deps.sh pictures  what building needs, and what scripts/readme-pictures.sh
 #                                  runs: Xvfb, xdotool, xterm, ImageMagick
 #   scripts/install-deps.sh web    what the browser build and its tests need: emscripten,
@@ -36,6 +38,12 @@ test_packages=(
   # a common imaging tool's indexed PNG (its own palette order), read by colour
   imagemagick
 )
+bench_packages=(
+  # the peers of scripts/bench_peers.sh (Pillow is among the test tools)
+  imagemagick graphicsmagick netpbm
+  # whole-process timings, instruction counts, the kernel's share
+  hyperfine valgrind linux-perf
+)
 web_packages=(
   # emscripten from Debian (no SDK download); zlib and libspng for it are
   # built from Debian's source packages (dpkg-dev), CLI11 and nlohmann-json
@@ -50,6 +58,10 @@ picture_packages=(xvfb xdotool xterm imagemagick)
 case "${1:-run}" in
   run) packages=("${run_packages[@]}"); purpose="build and run make_tvr" ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}"); purpose="build, run and test make_tvr" ;;
+  bench)
+    packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}")
+    purpose="build, test and benchmark make_tvr"
+    ;;
   web)
     packages=("${web_packages[@]}"); purpose="build and test make_tvr's web page"
     # npm for playwright-core; a Node.js from elsewhere (NodeSource) brings
@@ -57,7 +69,7 @@ case "${1:-run}" in
     command -v npm >/dev/null || packages+=(npm)
     ;;
   pictures) packages=("${run_packages[@]}" "${picture_packages[@]}"); purpose="make the README's pictures" ;;
-  *) echo "usage: $0 [run|test|web|pictures]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|bench|web|pictures]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

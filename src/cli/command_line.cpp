@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cli/subcommands.h"
@@ -28,6 +29,22 @@ void AddOutputLevel(CLI::App& command, OutputLevel& level) {
     command.add_flag("-v,--verbose", level.Verbose, "Also tell the settings used and the time taken (on standard error)");
 }
 
+bool AsksFor(const char* argument, const char* shortName, const char* longName) {
+    return std::strcmp(argument, shortName) == 0 || std::strcmp(argument, longName) == 0;
+}
+
+// The help text CLI11 would print for `make_tvr --help` or `make_tvr SUBCOMMAND
+// --help`, or null for any other arguments. CLI11 answers help by throwing,
+// and the first exception of a process costs more than the rest of the
+// answer; these two forms, all anyone types, are answered without.
+const CLI::App* HelpAskedOf(const CLI::App& app, int argc, char** argv) {
+    if (argc == 2 && AsksFor(argv[1], "-h", "--help")) return &app;
+    if (argc != 3 || !AsksFor(argv[2], "-h", "--help")) return nullptr;
+    for (const CLI::App* subcommand : app.get_subcommands({}))
+        if (subcommand->check_name(argv[1])) return subcommand;
+    return nullptr;
+}
+
 }  // namespace
 
 void DefineCommandLine(CLI::App& app, CommandLineValues& values) {
@@ -46,10 +63,21 @@ void DefineCommandLine(CLI::App& app, CommandLineValues& values) {
 }
 
 CommandLineOutcome RunCommandLine(int argc, char** argv, const Displays& displays) {
+    // Before the options are even set up, and without CLI11's exception.
+    if (argc == 2 && AsksFor(argv[1], "-V", "--version")) {
+        std::printf("make_tvr %s\n", MakeTvrVersion);
+        return {.ExitCode = 0};
+    }
     CLI::App app;
     CommandLineValues values;
     DefineCommandLine(app, values);
 
+    if (const CLI::App* asked = HelpAskedOf(app, argc, argv)) {
+        // As CLI11 words it: a subcommand's usage line names the program too.
+        std::string text = asked == &app ? app.help() : asked->help(app.get_name());
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return {.ExitCode = 0};
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

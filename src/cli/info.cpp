@@ -1,7 +1,7 @@
 #include "cli/info.h"
 
+#include <charconv>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "cli/option_kinds.h"
 #include "cli/option_values.h"
@@ -82,25 +82,52 @@ std::string InfoText(const std::string& path, const AnimationInput& input) {
     return text;
 }
 
+// Written as it goes, a frame at a time: a thousand frames as a tree of
+// JSON values cost more than reading the file. The text is what a JSON
+// library writes compactly: no spaces, keys in this order. The layout's
+// name is a plain word and every value an integer, so nothing needs escaping.
 std::string InfoJson(const AnimationInput& input) {
     const formats::AnimationFile& file = input.File;
-    nlohmann::ordered_json json;
-    json["layout"] = formats::LayoutName(file.Layout);
-    if (file.HasHeader)
-        json["header"] = {
-            {"frames", file.Header.FrameCount}, {"time_gap", file.Header.TimeGap}, {"wait_gap", file.Header.WaitGap}};
-    else
-        json["header"] = nullptr;
-    json["frames"] = nlohmann::ordered_json::array();
-    for (const formats::AnimationFrame& frame : file.Frames) {
-        nlohmann::ordered_json entry = {{"offset", frame.Offset}, {"width", frame.Width}, {"height", frame.Height}};
-        if (frame.HasPosition) {
-            entry["x"] = frame.X;
-            entry["y"] = frame.Y;
-        }
-        json["frames"].push_back(std::move(entry));
+    std::string json;
+    json.reserve(64 + file.Frames.size() * 64);
+    auto number = [&json](long long value) {
+        char digits[24];
+        auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        json.append(digits, end);
+    };
+    json += "{\"layout\":\"";
+    json += formats::LayoutName(file.Layout);
+    json += "\",\"header\":";
+    if (file.HasHeader) {
+        json += "{\"frames\":";
+        number(file.Header.FrameCount);
+        json += ",\"time_gap\":";
+        number(file.Header.TimeGap);
+        json += ",\"wait_gap\":";
+        number(file.Header.WaitGap);
+        json += "}";
+    } else {
+        json += "null";
     }
-    return json.dump() + "\n";
+    json += ",\"frames\":[";
+    for (size_t k = 0; k < file.Frames.size(); ++k) {
+        const formats::AnimationFrame& frame = file.Frames[k];
+        json += k == 0 ? "{\"offset\":" : ",{\"offset\":";
+        number(static_cast<long long>(frame.Offset));
+        json += ",\"width\":";
+        number(frame.Width);
+        json += ",\"height\":";
+        number(frame.Height);
+        if (frame.HasPosition) {
+            json += ",\"x\":";
+            number(frame.X);
+            json += ",\"y\":";
+            number(frame.Y);
+        }
+        json += "}";
+    }
+    json += "]}\n";
+    return json;
 }
 
 int RunInfo(const InfoOptions& options) {

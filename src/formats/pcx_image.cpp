@@ -86,13 +86,36 @@ PcxReadResult ReadOrCheckPcx(std::span<const uint8_t> bytes, bool buildPicture) 
     std::vector<uint8_t> planes;
     size_t decoded = 0;
     size_t beyond = 0;
-    for (size_t at = PcxHeaderBytes; at < bytes.size();) {
-        const PcxRun run = NextPcxRun(bytes.data(), bytes.size(), at);
-        if (!run.Complete) break;
-        size_t fits = std::min<size_t>(run.Count, needed - decoded);
-        if (buildPicture) planes.insert(planes.end(), fits, run.Value);
-        decoded += fits;
-        beyond += run.Count - fits;
+    if (buildPicture) {
+        for (size_t at = PcxHeaderBytes; at < bytes.size();) {
+            const PcxRun run = NextPcxRun(bytes.data(), bytes.size(), at);
+            if (!run.Complete) break;
+            size_t fits = std::min<size_t>(run.Count, needed - decoded);
+            planes.insert(planes.end(), fits, run.Value);
+            decoded += fits;
+            beyond += run.Count - fits;
+        }
+    } else {
+        // The check only counts: what the complete runs decode to, the
+        // picture's share of it and what is left over, as the loop above
+        // finds them, in a few instructions a byte.
+        const uint8_t* data = bytes.data();
+        const size_t size = bytes.size();
+        size_t total = 0;
+        size_t at = PcxHeaderBytes;
+        while (at < size) {
+            const uint8_t byte = data[at];
+            if (byte < PcxRunMarker) {
+                ++total;
+                ++at;
+            } else {
+                if (at + 1 == size) break;
+                total += byte & PcxRunCountBits;
+                at += 2;
+            }
+        }
+        decoded = std::min(total, needed);
+        beyond = total - decoded;
     }
     if (decoded < needed) {
         size_t lines = decoded / lineBytes;

@@ -2,6 +2,7 @@
 
 #include <spng.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -204,34 +205,65 @@ PngReadResult ReadPng(std::span<const uint8_t> bytes, PngLimits limits) {
             result.Error = LibraryError("a damaged PNG picture", rc);
             return result;
         }
-        std::vector<uint8_t> packed(length);
-        if (int rc = spng_decode_image(ctx.get(), packed.data(), packed.size(), SPNG_FMT_PNG, 0); rc != 0) {
-            result.Error = LibraryError("a damaged PNG picture", rc);
-            return result;
-        }
         const size_t depth = static_cast<size_t>(image.BitDepth);
         const size_t stride = (width * depth + 7) / 8;
-        if (packed.size() < stride * height) {
+        if (length < stride * height) {
             result.Error = "a damaged PNG picture: the decoder gave fewer bytes than the picture needs";
+            return result;
+        }
+        // A row at a time into one row's buffer, where the rows come in
+        // order (not interlaced): the packed picture is never all in memory.
+        spng_ihdr ihdr{};
+        spng_get_ihdr(ctx.get(), &ihdr);
+        const bool byRow = ihdr.interlace_method == 0;
+        std::vector<uint8_t> packed(byRow ? length / height : length);
+        if (int rc = spng_decode_image(ctx.get(), byRow ? nullptr : packed.data(), byRow ? 0 : packed.size(),
+                                       SPNG_FMT_PNG, byRow ? SPNG_DECODE_PROGRESSIVE : 0);
+            rc != 0) {
+            result.Error = LibraryError("a damaged PNG picture", rc);
             return result;
         }
         const unsigned mask = (1u << depth) - 1;
         image.Indices.resize(width * height);
         for (size_t y = 0; y < height; ++y) {
-            const uint8_t* row = packed.data() + y * stride;
-            for (size_t x = 0; x < width; ++x) {
-                size_t bit = x * depth;
-                unsigned shift = static_cast<unsigned>(8 - depth - bit % 8);
-                uint8_t index = static_cast<uint8_t>((row[bit / 8] >> shift) & mask);
-                if (index >= image.Palette.size()) {
-                    result.Error = "a damaged PNG picture: pixel (" + std::to_string(x) + "," + std::to_string(y) +
-                                   ") uses palette entry " + std::to_string(index) + " of a palette of " +
-                                   std::to_string(image.Palette.size());
+            if (byRow) {
+                int rc = spng_decode_row(ctx.get(), packed.data(), packed.size());
+                if (rc != 0 && !(rc == SPNG_EOI && y + 1 == height)) {
+                    result.Error = LibraryError("a damaged PNG picture", rc);
                     image.Indices.clear();
                     return result;
                 }
-                image.Indices[y * width + x] = index;
             }
+            const uint8_t* row = packed.data() + (byRow ? 0 : y * stride);
+            uint8_t* out = image.Indices.data() + y * width;
+            // A whole byte at a time where the depth allows: 8 bits as they
+            // are, 4 bits two pixels a byte.
+            size_t x = 0;
+            if (depth == 8) {
+                std::memcpy(out, row, width);
+                x = width;
+            } else if (depth == 4) {
+                for (; x + 2 <= width; x += 2) {
+                    out[x] = static_cast<uint8_t>(row[x / 2] >> 4);
+                    out[x + 1] = static_cast<uint8_t>(row[x / 2] & 0x0F);
+                }
+            }
+            for (; x < width; ++x) {
+                size_t bit = x * depth;
+                unsigned shift = static_cast<unsigned>(8 - depth - bit % 8);
+                out[x] = static_cast<uint8_t>((row[bit / 8] >> shift) & mask);
+            }
+            // Then the row's highest entry against the palette; the first
+            // pixel past it is named.
+            const uint8_t highest = width == 0 ? 0 : *std::max_element(out, out + width);
+            if (highest < image.Palette.size()) continue;
+            const size_t first = static_cast<size_t>(
+                std::find_if(out, out + width, [&](uint8_t index) { return index >= image.Palette.size(); }) - out);
+            result.Error = "a damaged PNG picture: pixel (" + std::to_string(first) + "," + std::to_string(y) +
+                           ") uses palette entry " + std::to_string(out[first]) + " of a palette of " +
+                           std::to_string(image.Palette.size());
+            image.Indices.clear();
+            return result;
         }
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "formats/palette_match.h"
@@ -80,15 +81,45 @@ Result<Sheet> SheetByColor(const PngImage& image, const Palette16& palette, Colo
         errorRow.assign((width + 2) * 3, 0);
         errorNext.assign((width + 2) * 3, 0);
     }
+    // Without dithering a pixel's outcome follows from its entry or colour
+    // alone, so a pixel like the one before it (a sheet is mostly runs of
+    // one colour) takes that one's number and counts as off the palette if
+    // it did; the counts and the worst colour come out as pixel by pixel.
+    bool haveLast = false;
+    uint32_t lastKey = 0;
+    uint8_t lastNumber = 0;
+    bool lastOff = false;
+    // Held here: a store through a byte pointer could otherwise be any of them.
+    const uint8_t* const indices = image.Indexed ? image.Indices.data() : nullptr;
+    const uint8_t* const rgba = image.Indexed ? nullptr : image.Rgba.data();
+    uint8_t* const numbers = sheet.Pixels.data();
     for (size_t y = 0; y < height; ++y) {
         for (size_t x = 0; x < width; ++x) {
             const size_t i = y * width + x;
+            if (!dither) {
+                uint32_t key = 0;
+                if (indices != nullptr)
+                    key = indices[i];
+                else
+                    std::memcpy(&key, rgba + 4 * i, 4);
+                if (haveLast && key == lastKey) {
+                    numbers[i] = lastNumber;
+                    off += lastOff ? 1 : 0;
+                    continue;
+                }
+                haveLast = false;
+                lastKey = key;
+            }
+            const size_t offBefore = off;
             const PngPixel pixel = PixelAt(image, i);
             if (pixel.Entry >= static_cast<int>(image.Palette.size()) && image.Indexed)
                 return R::Failure("pixel " + Position(x, y) + " uses palette entry " + std::to_string(pixel.Entry) +
                                   " of a palette of " + std::to_string(image.Palette.size()));
             if (pixel.Alpha == 0) {
                 sheet.Pixels[i] = 0;
+                haveLast = !dither;
+                lastNumber = 0;
+                lastOff = false;
                 continue;
             }
             if (pixel.Alpha != 255) return R::Failure(PartlyTransparent(pixel.Color, pixel.Alpha, x, y));
@@ -96,6 +127,9 @@ Result<Sheet> SheetByColor(const PngImage& image, const Palette16& palette, Colo
                 PaletteMatch match = matcher.Match(pixel.Color);
                 if (match.Distance2 != 0 && off++ == 0) firstOff = i;
                 sheet.Pixels[i] = match.Number;
+                haveLast = true;
+                lastNumber = match.Number;
+                lastOff = off != offBefore;
                 continue;
             }
             Rgb wanted = pixel.Color;
@@ -115,6 +149,9 @@ Result<Sheet> SheetByColor(const PngImage& image, const Palette16& palette, Colo
                     reading.Nearest.WorstTo = chosen;
                 }
             }
+            haveLast = !dither;
+            lastNumber = match.Number;
+            lastOff = off != offBefore;
             if (dither) {
                 const int error[3] = {wanted.R - chosen.R, wanted.G - chosen.G, wanted.B - chosen.B};
                 for (size_t c = 0; c < 3; ++c) {

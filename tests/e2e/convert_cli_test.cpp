@@ -113,6 +113,24 @@ TEST(ConvertCli, ExitCodesAndMessages) {
     PlainRun version = run.Run({"--version"});
     EXPECT_TRUE(ExitedWith(version.Status, 0));
     EXPECT_EQ(version.Stdout.find("make_tvr "), 0u) << version.Stdout;
+
+    // The plain forms are answered before the parse; each says what the
+    // parser says for the same question asked with more arguments.
+    const std::pair<std::vector<std::string>, std::vector<std::string>> same[] = {
+        {{"--version"}, {"--window", "--version"}},
+        {{"-V"}, {"--window", "-V"}},
+        {{"--help"}, {"--window", "--help"}},
+        {{"convert", "--help"}, {"convert", "HERO.PCX", "--help"}},
+        {{"info", "-h"}, {"info", "HERO.tvr", "-h"}},
+    };
+    for (const auto& [plain, parsed] : same) {
+        SCOPED_TRACE(plain[0] + " " + plain.back());
+        PlainRun answer = run.Run(plain);
+        PlainRun expected = run.Run(parsed);
+        EXPECT_TRUE(ExitedWith(answer.Status, 0)) << DescribeStatus(answer.Status);
+        EXPECT_EQ(answer.Stdout, expected.Stdout);
+        EXPECT_EQ(answer.Stderr, "");
+    }
 }
 
 // The disk fills while convert replaces a file: the old file is whole,

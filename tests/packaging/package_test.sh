@@ -40,7 +40,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Architecture)" = "$architecture" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
-for library in libc6 libstdc++6 libncursesw6 libchafa0 libspng0; do
+# The C++ runtime is a dependency only of binaries that load it (not those
+# of MAKE_TVR_LINK=static, which carry it, and whose make_tvr loads nothing
+# beyond libspng, libm and the C library).
+expected=(libc6 libncursesw6 libchafa0 libspng0)
+if readelf -d "$build/make_tvr" | grep -q 'NEEDED.*libstdc++'; then expected+=(libstdc++6); fi
+if grep -q '^MAKE_TVR_LINK:STRING=static$' "$build/CMakeCache.txt" && [ -z "$sanitized" ]; then
+  needed=$(readelf -d "$build/make_tvr" | sed -n 's/.*NEEDED.*\[\(.*\)\]/\1/p' | grep -v '^ld-' | sort | tr '\n' ' ')
+  [ "$needed" = "libc.so.6 libm.so.6 libspng.so.0 " ] || fail "the static make_tvr loads $needed"
+fi
+for library in "${expected[@]}"; do
   [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
     fail "Depends leaves out $library: $depends"
 done

@@ -5,6 +5,7 @@
 #include "pc/machine/frontend.h"
 #include "pc/reset/machine_reset.h"
 #include "pc/machine/bios.h"
+#include "pc/machine/status_text.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void HeadlessPowerOn() {
     AttachFrontEnd(FrontEnd{HeadlessPresent, HeadlessWait, HeadlessNow, HeadlessCanShowGraphics, HeadlessBell,
                             HeadlessRestore, HeadlessExit});
     ResetMachine();
+    // Nobody sees it; the capture need not word a thousand of them.
+    SetStatusTextShown(false);
 }
 
 int HeadlessKeysGiven() { return Headless.KeysGiven; }

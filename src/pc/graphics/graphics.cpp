@@ -45,11 +45,26 @@ void PlotPixel(int x, int y) {
     }
 }
 
+// The pixels PlotPixel would set one by one, a byte of eight at a time.
 void HorizontalLine(int xa, int xb, int y) {
     if (y < 0 || y >= ScreenHeight) return;
     int from = std::max(std::min(xa, xb), 0);
     int to = std::min(std::max(xa, xb), ScreenWidth - 1);
-    for (int x = from; x <= to; ++x) PlotPixel(x, y);
+    if (from > to) return;
+    const int rowStart = y * 80;
+    const int firstByte = from / 8, lastByte = to / 8;
+    for (int b = firstByte; b <= lastByte; ++b) {
+        auto mask = static_cast<uint8_t>(0xFF);
+        if (b == firstByte) mask = static_cast<uint8_t>(mask & (0xFF >> (from & 7)));
+        if (b == lastByte) mask = static_cast<uint8_t>(mask & (0xFF << (7 - (to & 7))));
+        const auto offset = static_cast<uint16_t>(rowStart + b);
+        for (int p = 0; p < PlaneCount; ++p) {
+            if (Graphics.Color & (1 << p))
+                Vga.Planes[p][offset] |= mask;
+            else
+                Vga.Planes[p][offset] &= static_cast<uint8_t>(~mask);
+        }
+    }
 }
 
 void VerticalLine(int x, int ya, int yb) {
@@ -159,6 +174,21 @@ uint32_t ReadImageBlock(int32_t left, int32_t top, int32_t right, int32_t bottom
     out += 4;
     uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
     RowSource source = SourceOf(left, bytesPerPlane);
+    if (source.Shift == 0 && source.From == 0 && source.To == bytesPerPlane && top >= 0 && bottom < ScreenHeight) {
+        // Byte-aligned and on the screen, as a grid's frames mostly are:
+        // each plane row is a plain copy.
+        for (int32_t y = top; y <= bottom; ++y) {
+            for (int plane = 3; plane >= 0; --plane) {
+                const uint8_t* row = Vga.Planes[plane] + y * PlaneRowBytes + source.First;
+                for (int32_t i = 0; i < bytesPerPlane; ++i) out[i] = row[i];
+                out += bytesPerPlane;
+                out[-1] &= lastMask;
+            }
+        }
+        *out++ = 0;
+        *out++ = 0;
+        return size;
+    }
     for (int32_t y = top; y <= bottom; ++y) {
         if (y < 0 || y >= ScreenHeight) {
             std::memset(out, 0, static_cast<size_t>(4 * bytesPerPlane));

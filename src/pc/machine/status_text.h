@@ -7,6 +7,11 @@
 #include <string>
 
 void SetStatusText(const std::string& text);
+// Whether the attached front end shows the text at all (all do but the
+// command line's, which powers on and then says it shows none): a program
+// that would make a text at every step asks first. A reset says yes.
+bool StatusTextShown();
+void SetStatusTextShown(bool shown);
 const std::string& StatusText();
 // Bumped by every change, so a front end redraws only then.
 uint32_t StatusTextChanges();

@@ -10,8 +10,26 @@ VgaState Vga;
 
 namespace {
 
-// Planes live in their own allocations so that a checker sees any overrun.
-uint8_t* PlaneStorage[PlaneCount];
+// Each plane an object of its own, so that a checker sees any overrun;
+// static, so that they start as zero pages the process has not touched.
+uint8_t Plane0[PlaneSize], Plane1[PlaneSize], Plane2[PlaneSize], Plane3[PlaneSize];
+uint8_t* const PlaneStorage[PlaneCount] = {Plane0, Plane1, Plane2, Plane3};
+bool PlanesPoweredOn = false;
+
+// The planes hold only zeros while the change count stays where it was when
+// they were cleared (every store counts): the mode set that follows a
+// power-on clears nothing again, and the first power-on finds them zero, so
+// a picture touches only the pages of the planes it covers.
+struct PlanesClearState {
+    bool Known;
+    uint32_t At;
+};
+PlanesClearState PlanesClear;
+
+void ClearPlanes() {
+    if (PlanesClear.Known && PlanesClear.At == Vga.ChangeCount) return;
+    for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
+}
 
 struct RetraceWatch {
     bool HaveRead;
@@ -108,8 +126,10 @@ uint8_t PortIn(uint16_t port) {
 
 void SetVideoMode(uint8_t mode) {
     Vga.VideoMode = mode;
+    bool cleared = false;
     if (mode == GraphicsMode) {
-        for (int p = 0; p < PlaneCount; ++p) std::memset(Vga.Planes[p], 0, PlaneSize);
+        ClearPlanes();
+        cleared = true;
         LoadDefaultColorRegisters();
         LoadDefaultPalette();
         Vga.MapMask = 0x0F;
@@ -117,6 +137,7 @@ void SetVideoMode(uint8_t mode) {
         ClearTextMemory();
     }
     ++Vga.ChangeCount;
+    if (cleared) PlanesClear = {true, Vga.ChangeCount};
 }
 
 uint8_t ScreenPixel(int x, int y) {
@@ -137,11 +158,13 @@ void DisplayedColor(uint8_t colorIndex, uint8_t rgb[3]) {
 }
 
 void ResetVga() {
+    // A power-on clears what an earlier run in this process left, whatever
+    // wrote it.
     for (int p = 0; p < PlaneCount; ++p) {
-        if (!PlaneStorage[p]) PlaneStorage[p] = new uint8_t[PlaneSize];
         Vga.Planes[p] = PlaneStorage[p];
-        std::memset(Vga.Planes[p], 0, PlaneSize);
+        if (PlanesPoweredOn) std::memset(Vga.Planes[p], 0, PlaneSize);
     }
+    PlanesPoweredOn = true;
     Vga.SequencerIndex = 0;
     Vga.MapMask = 0x0F;
     Vga.DacWriteIndex = 0;
@@ -150,6 +173,7 @@ void ResetVga() {
     LoadDefaultPalette();
     Vga.VideoMode = TextMode;
     Vga.ChangeCount = 0;
+    PlanesClear = {true, 0};
     Watch = RetraceWatch{};
     ClearTextMemory();
 }

@@ -23,7 +23,7 @@ inline constexpr uint8_t TextMode = 0x03;
 inline constexpr uint8_t GraphicsMode = 0x12;
 
 struct VgaState {
-    uint8_t* Planes[PlaneCount];  // each PlaneSize bytes, separately allocated
+    uint8_t* Planes[PlaneCount];  // each PlaneSize bytes, an object of its own
     uint8_t SequencerIndex;
     uint8_t MapMask;
     uint8_t ColorRegisters[ColorRegisterCount][3];  // red, green, blue, 6 bits each

@@ -72,6 +72,7 @@ void* HeapAllocate(size_t size) {
 }
 
 void HeapRelease(void* block) {
+    if (block == nullptr) return;  // an empty slot, as most of a reset's are
     auto found = Heap.Blocks.find(block);
     if (found == Heap.Blocks.end()) return;  // not a live heap block: nothing to give back
     Heap.InUse -= found->second;

@@ -48,14 +48,32 @@ int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t ma
     struct stat info;
     if (fstat(fd, &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (S_ISREG(info.st_mode)) {
-        if (static_cast<uint64_t>(info.st_size) > maxBytes) return EFBIG;
-        // Room for the file at once: no copies while it grows.
-        bytes.reserve(static_cast<size_t>(info.st_size) + 1);
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > maxBytes) return EFBIG;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        // Straight into a buffer of the file's size, in one read: no copy
+        // and no page touched twice. The file as long as it was when opened;
+        // one that shrank meanwhile ends early. (A file that says it is
+        // empty, as those of /proc do, is read as a stream.)
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                int error = errno;
+                bytes.clear();
+                return error;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+        return 0;
     }
-    uint8_t chunk[65536];
+    // A stream, whose size nobody knows: in chunks, as they come.
+    std::vector<uint8_t> chunk(65536);
     for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
+        ssize_t n = read(fd, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int error = errno;
@@ -67,7 +85,7 @@ int ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes, size_t ma
             bytes.clear();
             return EFBIG;
         }
-        bytes.insert(bytes.end(), chunk, chunk + n);
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
     }
 }
 

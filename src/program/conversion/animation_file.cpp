@@ -14,7 +14,7 @@ namespace {
 // The file's pieces are gathered and go out in writes of up to
 // OutputChunkSize bytes: a piece per system call made a 1000-frame file
 // thousands of them. The bytes and their order are the same. They go to the
-// file being written or, for AnimationFileBytes, to memory.
+// file being written or, for AnimationFileBytes, straight to memory.
 constexpr size_t OutputChunkSize = 65536;
 struct OutputChunkState {
     uint8_t Bytes[OutputChunkSize];
@@ -23,7 +23,9 @@ struct OutputChunkState {
     DosFile* File;
     std::vector<uint8_t>* Memory;
 };
-OutputChunkState& Output = *new OutputChunkState{};
+// Zeroed by the loader, not by code at start-up; its pages are touched only
+// by a run that writes a file.
+constinit OutputChunkState Output{};
 
 void Emit(const uint8_t* bytes, size_t count) {
     if (Output.Memory != nullptr)
@@ -39,6 +41,12 @@ void SendOutput() {
 
 void WritePiece(const uint8_t* bytes, size_t count) {
     Output.Total += count;
+    // Memory reserved for the whole file takes each piece where it goes:
+    // gathering it first would only copy it twice.
+    if (Output.Memory != nullptr) {
+        Output.Memory->insert(Output.Memory->end(), bytes, bytes + count);
+        return;
+    }
     if (Output.Count + count > OutputChunkSize) SendOutput();
     if (count >= OutputChunkSize) {
         Emit(bytes, count);

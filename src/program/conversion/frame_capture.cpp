@@ -84,7 +84,7 @@ void CaptureFrames() {
     for (int row = 0; row < s.YNumber; ++row) {
         for (int column = 0; column < s.XNumber; ++column) {
             ++LastFrame;
-            SetStatusText(FrameStatus(LastFrame + 1, frames, column + 1, row + 1));
+            if (StatusTextShown()) SetStatusText(FrameStatus(LastFrame + 1, frames, column + 1, row + 1));
             FrameTable[LastFrame] = static_cast<uint8_t*>(HeapAllocate(BlockSize));
             // Corner arithmetic is 16-bit: every result keeps its low 16 bits.
             // Without spacing x2 is (column + 1) * XSize + XStart - 1.

@@ -49,6 +49,31 @@ TEST_F(GraphicsTest, InitGraphEntersTheVgaScreenAndCloseGraphBringsBackText) {
     EXPECT_EQ(TextMemory[0], 'Z');
 }
 
+// The mode set skips its clear while no store has been counted since the
+// planes were last cleared: whatever draws must be counted, or a picture of
+// one run would show through the next.
+TEST_F(GraphicsTest, WhateverDrawsIsClearedByTheNextModeSet) {
+    const uint8_t block[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};  // 1x1: width-1, height-1, then a byte per plane
+    const std::pair<const char*, std::function<void()>> writers[] = {
+        {"VideoStore", [] { VideoStore(1234, 0x5A); }},
+        {"VideoStoreString", [] {
+             const uint8_t bytes[] = {1, 2, 3};
+             VideoStoreString(65535, bytes, 3);
+         }},
+        {"Rectangle", [] { Rectangle(10, 10, 20, 20); }},
+        {"PutImage", [&block] { PutImage(300, 200, block, sizeof block); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        ScriptedPowerOn();
+        EnterGraphics();
+        write();
+        SetVideoMode(GraphicsMode);
+        for (int p = 0; p < PlaneCount; ++p)
+            for (int i = 0; i < PlaneSize; ++i) ASSERT_EQ(PlaneByte(p, static_cast<uint16_t>(i)), 0) << p << " " << i;
+    }
+}
+
 int HandlerRuns = 0;
 std::string RowOneAtHandler;
 void RecordHandler() {

@@ -66,7 +66,7 @@ TEST_F(VgaTest, ColorRegistersTakeSixBitTriplesAndAdvance) {
 }
 
 TEST_F(VgaTest, ModeSetClearsItsMemory) {
-    for (int p = 0; p < PlaneCount; ++p) Vga.Planes[p][40000] = 0xEE;
+    VideoStore(40000, 0xEE);  // every plane: the map mask after a power-on
     PortOut(SequencerIndexPort, MapMaskIndex);
     PortOut(SequencerDataPort, 0x01);
     Vga.PaletteRegisters[3] = 0x2F;

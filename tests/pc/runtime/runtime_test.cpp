@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -15,6 +16,7 @@
 #include "frontends/scripted/scripted.h"
 #include "pc/machine/bios.h"
 #include "pc/machine/text_memory.h"
+#include "pc/runtime/host_files.h"
 #include "support/screen_grid.h"
 
 namespace {
@@ -273,3 +275,51 @@ TEST_F(RuntimeTest, HeapKeepsItsBudget) {
 }
 
 }  // namespace
+
+// The command line's whole-file read: a regular file straight into a buffer
+// of its size, what says it is empty (as /proc's files do) read to its end,
+// a pipe in chunks, the limit before anything is read.
+TEST(ReadHostFileTest, EveryKindOfFileWhole) {
+    ScratchDirectory scratch;
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    WriteWholeFile("big.bin", big);
+    WriteWholeFile("empty.bin", {});
+    std::vector<uint8_t> bytes = {1, 2, 3};
+    EXPECT_EQ(ReadHostFile("big.bin", bytes), 0);
+    EXPECT_TRUE(bytes == big);
+    EXPECT_EQ(ReadHostFile("empty.bin", bytes), 0);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadHostFile("/proc/self/cmdline", bytes), 0);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(ReadHostFile("big.bin", bytes, big.size() - 1), EFBIG);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadHostFile("big.bin", bytes, big.size()), 0);
+    EXPECT_EQ(bytes.size(), big.size());
+
+    // Standard input from a pipe longer than one chunk.
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(pipeEnds[0]);
+        size_t at = 0;
+        while (at < big.size()) {
+            ssize_t n = write(pipeEnds[1], big.data() + at, big.size() - at);
+            if (n <= 0) _exit(1);
+            at += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    int savedInput = dup(STDIN_FILENO);
+    dup2(pipeEnds[0], STDIN_FILENO);
+    close(pipeEnds[0]);
+    int error = ReadHostFile("-", bytes);
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(bytes == big);
+}
