@@ -13,9 +13,10 @@
 #include "formats/pcx_image.h"
 #include "formats/png_image.h"
 #include "support/command_line_run.h"
-#include "support/png_builder.h"
 #include "support/conversion_fixture.h"
+#include "support/png_builder.h"
 #include "support/screen_grid.h"
+#include "support/test_sheet.h"
 
 using namespace conversion_fixture;
 
@@ -34,16 +35,6 @@ std::vector<uint8_t> Bytes(const formats::Result<std::vector<uint8_t>>& result) 
     return result.Value;
 }
 
-// Every colour number, neighbours differing, in the given colours.
-formats::Sheet TestSheet(int width, int height, const formats::Palette16& palette = formats::StandardVgaPalette) {
-    formats::Sheet sheet;
-    sheet.Width = width;
-    sheet.Height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) sheet.Pixels.push_back(static_cast<uint8_t>((x * 7 + y * 3 + x * y) % 16));
-    sheet.Palette = palette;
-    return sheet;
-}
 
 std::vector<uint8_t> RgbPng(const formats::Sheet& sheet) {
     std::vector<uint16_t> samples;

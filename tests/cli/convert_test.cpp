@@ -19,6 +19,7 @@
 #include "support/conversion_fixture.h"
 #include "support/png_builder.h"
 #include "support/screen_grid.h"
+#include "support/test_sheet.h"
 
 using namespace conversion_fixture;
 
@@ -203,18 +204,7 @@ TEST(ConvertBothPaths, ImpossibleGridsAreRefusedBeforeAnythingIsTaken) {
 
 namespace {
 
-// A sheet whose neighbouring pixels differ, using every colour number, and
-// a palette of 16 different colours that are not the standard ones.
-formats::Sheet TestSheet(int width, int height, const formats::Palette16& palette) {
-    formats::Sheet sheet;
-    sheet.Width = width;
-    sheet.Height = height;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) sheet.Pixels.push_back(static_cast<uint8_t>((x * 7 + y * 3 + x * y) % 16));
-    sheet.Palette = palette;
-    return sheet;
-}
-
+// A palette of 16 different colours that are not the standard ones.
 formats::Palette16 OddPalette() {
     formats::Palette16 palette{};
     for (size_t i = 0; i < 16; ++i)
