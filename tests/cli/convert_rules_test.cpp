@@ -269,6 +269,8 @@ TEST(CommandLineInput, UsageErrorsSayWhatWasMeant) {
         {{"convert", "sheet.pcx", "--frames", "16x16"}, 2,
          {"make_tvr: convert: unknown option '--frames'; did you mean '--frame'?", "Try 'make_tvr convert --help'"}},
         {{"convert", "sheet.pcx", "--colours", "nearest"}, 2, {"did you mean '--colors'?"}},
+        {{"convert", "sheet.pcx", "--frmae", "16x16"}, 2, {"did you mean '--frame'?"}},
+        {{"info", "sheet.tvr", "--josn"}, 2, {"did you mean '--json'?"}},
         {{"convert", "sheet.pcx", "--wobble"}, 2, {"unknown option '--wobble'\n"}},
         {{"conver", "sheet.pcx"}, 2, {"unknown subcommand 'conver'; did you mean 'convert'?", "Try 'make_tvr --help'"}},
         {{"unpack", "sheet.tvr", "-o", "x.png", "--colums", "2"}, 2, {"did you mean '--columns'?", "make_tvr unpack --help"}},
