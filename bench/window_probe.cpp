@@ -33,20 +33,9 @@
 
 #include "support/process_probe.h"
 #include "support/view_pace.h"
+#include "support/waits.h"
 
 namespace {
-
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
-    return text;
-}
 
 double IdleShare(pid_t pid, double seconds) {
     double before = CpuSeconds(pid);
@@ -61,7 +50,7 @@ void Report(const char* what, double share, double budget) {
                 share < budget ? "met" : "MISSED");
 }
 
-void Type(const std::string& keys) { Output("xdotool key --delay 15 " + keys); }
+void Type(const std::string& keys) { CommandOutput("xdotool key --delay 15 " + keys); }
 
 // The frame number the window's title names ("frame K of N"), or 0.
 int TitleFrame(Display* display, Window window, Atom name, Atom utf8) {
@@ -106,7 +95,7 @@ int ProbeView(const std::string& directory, int fps, double seconds) {
     Display* display = XOpenDisplay(nullptr);
     try {
         if (display == nullptr) throw std::runtime_error("cannot open the display");
-        std::string found = Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr: frame' | head -n 1");
+        std::string found = CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr: frame' | head -n 1");
         if (found.empty()) throw std::runtime_error("no window appeared");
         Window window = std::stoul(found);
         Atom name = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -194,9 +183,9 @@ int main(int argc, char** argv) {
     int status = 0;
     try {
         std::string window =
-            Output("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' | head -n 1");
+            CommandOutput("timeout 20 xdotool search --sync --onlyvisible --name '^make_tvr(:|$)' | head -n 1");
         if (window.empty()) throw std::runtime_error("no window appeared");
-        Output("timeout 10 xdotool windowfocus --sync " + window);
+        CommandOutput("timeout 10 xdotool windowfocus --sync " + window);
         std::printf("make_tvr --window, waits measured over %.0f s\n", idleSeconds);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Report("Title screen (signature animation)", IdleShare(pid, idleSeconds), 0.02);

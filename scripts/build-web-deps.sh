@@ -95,83 +95,50 @@ stamp_of() {
   echo "$STAMPS/$1-$(basename "$2")-$(echo "$CFLAGS" | md5sum | cut -c1-8)"
 }
 
-build_zlib() {
-  local dir stamp
-  dir=$(fetch_source zlib)
-  stamp=$(stamp_of zlib "$dir")
-  if [[ -f $stamp && -f $PREFIX/lib/libz.a ]]; then
-    echo "zlib: up to date ($(basename "$dir"))"
-    return
+# Whether library $1 (stamp name) is already built from the source folder $2
+# with these flags into PREFIX/lib/$3; if not, says so and forgets the old
+# stamps of $1.
+already_built() {
+  local name=$1 dir=$2 lib=$3
+  if [[ -f $(stamp_of "$name" "$dir") && -f $PREFIX/lib/$lib ]]; then
+    echo "$name: up to date ($(basename "$dir"))"
+    return 0
   fi
-  echo "zlib: building $(basename "$dir")"
-  rm -f "$STAMPS"/zlib-*
-  local obj="$dir/.wasm-obj" f
-  rm -rf "$obj" && mkdir -p "$obj"
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback \
-           inffast inflate inftrees trees uncompr zutil; do
-    emcc $CFLAGS -DHAVE_UNISTD_H -c "$dir/$f.c" -o "$obj/$f.o"
-  done
-  rm -f "$obj/libz.a"
-  emar rcs "$obj/libz.a" "$obj"/*.o
-  cp "$dir/zlib.h" "$dir/zconf.h" "$PREFIX/include/"
-  mv "$obj/libz.a" "$PREFIX/lib/libz.a"
-  local version
-  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$dir/zlib.h")
-  cat >"$PREFIX/lib/pkgconfig/zlib.pc" <<EOF
-prefix=$PREFIX
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
+  echo "$name: building $(basename "$dir")"
+  rm -f "$STAMPS/$name"-*
+  return 1
+}
 
-Name: zlib
-Description: zlib compression library (WebAssembly, static)
-Version: $version
-Libs: -L\${libdir} -lz
-Cflags: -I\${includedir}
-EOF
-  rm -rf "$obj"
-  touch "$stamp"
+build_zlib() {
+  local dir version
+  dir=$(fetch_source zlib)
+  already_built zlib "$dir" libz.a && return
+  compile_library "$dir" "adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c infback.c
+    inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c" libz.a -DHAVE_UNISTD_H
+  cp "$dir/zlib.h" "$dir/zconf.h" "$PREFIX/include/"
+  version=$(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$dir/zlib.h")
+  write_pc zlib "zlib compression library" "$version" -lz
+  touch "$(stamp_of zlib "$dir")"
 }
 
 build_spng() {
-  local dir stamp
+  local dir version
   dir=$(fetch_source libspng)
-  stamp=$(stamp_of spng "$dir")
-  if [[ -f $stamp && -f $PREFIX/lib/libspng.a ]]; then
-    echo "libspng: up to date ($(basename "$dir"))"
-    return
-  fi
-  echo "libspng: building $(basename "$dir")"
-  rm -f "$STAMPS"/spng-*
-  local obj="$dir/.wasm-obj"
-  rm -rf "$obj" && mkdir -p "$obj"
+  already_built spng "$dir" libspng.a && return
   # wasm has none of the SIMD paths spng.c knows; saying so up front keeps its
   # build quiet.
-  emcc $CFLAGS -DSPNG_STATIC -DSPNG_DISABLE_OPT -I"$PREFIX/include" -c "$dir/spng/spng.c" -o "$obj/spng.o"
-  emar rcs "$obj/libspng.a" "$obj/spng.o"
+  compile_library "$dir" spng/spng.c libspng.a -DSPNG_STATIC -DSPNG_DISABLE_OPT -I"$PREFIX/include"
   cp "$dir/spng/spng.h" "$PREFIX/include/"
-  mv "$obj/libspng.a" "$PREFIX/lib/libspng.a"
-  local version
   version=$(awk '/#define SPNG_VERSION_(MAJOR|MINOR|PATCH)/ {v = v (v ? "." : "") $3} END {print v}' "$dir/spng/spng.h")
   # zlib is a public requirement here, not a private one as in Debian's file:
   # CMake's pkg_check_modules reads no private fields, and with static
   # libraries only, a link without -lz leaves inflate undefined.
-  cat >"$PREFIX/lib/pkgconfig/spng.pc" <<EOF
-prefix=$PREFIX
-libdir=\${prefix}/lib
-includedir=\${prefix}/include
-
-Name: spng
-Description: PNG decoding and encoding library (WebAssembly, static)
-Version: $version
-Requires: zlib
-Libs: -L\${libdir} -lspng
-Cflags: -I\${includedir} -DSPNG_STATIC
-EOF
-  rm -rf "$obj"
-  touch "$stamp"
+  write_pc spng "PNG decoding and encoding library" "$version" -lspng zlib -DSPNG_STATIC
+  touch "$(stamp_of spng "$dir")"
 }
 
-# Writes PREFIX/lib/pkgconfig/$1.pc: name, description, version, libs, requires.
+# Writes PREFIX/lib/pkgconfig/$1.pc: name, description, version, libs, and
+# optionally what it requires and compile flags beyond the include folder.
 write_pc() {
   cat >"$PREFIX/lib/pkgconfig/$1.pc" <<EOF
 prefix=$PREFIX
@@ -183,7 +150,7 @@ Description: $2 (WebAssembly, static)
 Version: $3
 ${5:+Requires: $5}
 Libs: -L\${libdir} $4
-Cflags: -I\${includedir}
+Cflags: -I\${includedir}${6:+ $6}
 EOF
 }
 
@@ -203,33 +170,21 @@ compile_library() {
 }
 
 build_giflib() {
-  local dir stamp
+  local dir
   dir=$(fetch_source giflib)
-  stamp=$(stamp_of giflib "$dir")
-  if [[ -f $stamp && -f $PREFIX/lib/libgif.a ]]; then
-    echo "giflib: up to date ($(basename "$dir"))"
-    return
-  fi
-  echo "giflib: building $(basename "$dir")"
-  rm -f "$STAMPS"/giflib-*
+  already_built giflib "$dir" libgif.a && return
   compile_library "$dir" "dgif_lib.c egif_lib.c gifalloc.c gif_err.c gif_font.c gif_hash.c openbsd-reallocarray.c quantize.c" libgif.a
   cp "$dir/gif_lib.h" "$PREFIX/include/"
   local version
   version=$(awk '/#define GIFLIB_(MAJOR|MINOR|RELEASE)/ {v = v (v ? "." : "") $3} END {print v}' "$dir/gif_lib.h")
   write_pc libgif "GIF reading and writing" "$version" -lgif
-  touch "$stamp"
+  touch "$(stamp_of giflib "$dir")"
 }
 
 build_webp() {
-  local dir stamp
+  local dir
   dir=$(fetch_source libwebp)
-  stamp=$(stamp_of webp "$dir")
-  if [[ -f $stamp && -f $PREFIX/lib/libwebpmux.a ]]; then
-    echo "libwebp: up to date ($(basename "$dir"))"
-    return
-  fi
-  echo "libwebp: building $(basename "$dir")"
-  rm -f "$STAMPS"/webp-*
+  already_built webp "$dir" libwebpmux.a && return
   # wasm has none of the SIMD paths the dsp code looks for: the plain C
   # ones are built.
   local core mux
@@ -243,7 +198,7 @@ build_webp() {
   version=$(sed -n 's/^AC_INIT(\[libwebp\], \[\([0-9.]*\)\].*/\1/p' "$dir/configure.ac")
   write_pc libwebp "WebP encoding and decoding" "${version:-0}" -lwebp
   write_pc libwebpmux "WebP container and animation" "${version:-0}" -lwebpmux libwebp
-  touch "$stamp"
+  touch "$(stamp_of webp "$dir")"
 }
 
 # Header-only: the host's headers are the same for wasm, but /usr/include

@@ -14,6 +14,19 @@ void MakeSample(const ScratchDir& dir) {
     ASSERT_EQ(std::system(("cd '" + dir.Path + "' && '" MAKE_SAMPLE_BINARY "' >/dev/null").c_str()), 0);
 }
 
+// The bundled sample (HERO.PCX, make_tvr.cfg) and its animation file as
+// HERO_GOLDEN.tvr.
+void MakeSampleFolder(const ScratchDir& dir, const std::string& golden) {
+    MakeSample(dir);
+    WriteFile(dir.Path + "/HERO_GOLDEN.tvr", golden);
+}
+
+std::string Described(const std::vector<std::string>& arguments) {
+    std::string shown = "make_tvr";
+    for (const std::string& argument : arguments) shown += " " + argument;
+    return shown;
+}
+
 PlainRun RunPlain(const ScratchDir& dir, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), MAKE_TVR_BINARY);
     return RunWithoutTerminal({arguments, PlainEnvironment, dir.Path, "", ""});
@@ -42,12 +55,9 @@ TEST(Streams, BinaryOutputToATerminalIsRefusedUnlessForced) {
     };
     const std::string golden = ReadFile(SAMPLE_GOLDEN);
     for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& argument : c.Arguments) shown += " " + argument;
-        SCOPED_TRACE("make_tvr" + shown);
+        SCOPED_TRACE(Described(c.Arguments));
         ScratchDir dir;
-        MakeSample(dir);
-        WriteFile(dir.Path + "/HERO_GOLDEN.tvr", golden);
+        MakeSampleFolder(dir, golden);
         PtyTerminal terminal;
         std::vector<std::string> arguments = c.Arguments;
         arguments.insert(arguments.begin(), MAKE_TVR_BINARY);
@@ -108,12 +118,9 @@ TEST(Streams, QuietAndVerboseChangeOnlyWhatIsSaid) {
     };
     const std::string golden = ReadFile(SAMPLE_GOLDEN);
     for (const Case& c : cases) {
-        std::string shown;
-        for (const std::string& argument : c.Arguments) shown += " " + argument;
-        SCOPED_TRACE("make_tvr" + shown);
+        SCOPED_TRACE(Described(c.Arguments));
         ScratchDir dir;
-        MakeSample(dir);
-        WriteFile(dir.Path + "/HERO_GOLDEN.tvr", golden);
+        MakeSampleFolder(dir, golden);
         PlainRun run = RunPlain(dir, c.Arguments);
         EXPECT_TRUE(ExitedWith(run.Status, c.Code)) << DescribeStatus(run.Status) << "\n" << run.Stderr;
         if (c.Says.empty()) {
